@@ -1,0 +1,3 @@
+#include "ui/Startup.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return runTarrowin(); }

@@ -1,0 +1,3 @@
+#include "ui/Startup.h"
+
+int runTarrowin() { return 0; }

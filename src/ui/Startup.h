@@ -1,0 +1,6 @@
+#pragma once
+#include <windows.h>
+
+// Program start: prepares the font and bitmaps, creates the dialog and the main window, runs the
+// event loop and releases everything on the way out. Returns the process exit code.
+int runTarrowin();

@@ -1,0 +1,159 @@
+#pragma once
+// Top-level windows, the modal show, the single-line text box and the application object:
+// the window half of the toolkit. Only this layer knows window classes and message loops.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace tk {
+
+enum class MouseButton { Left, Right, Middle };
+
+enum class FrameStyle {
+    Sizeable, // caption, system menu, minimise and maximise buttons, sizing border
+    Dialog    // fixed dialog frame with a caption and no title-bar buttons
+};
+
+// A top-level window whose events reach the virtual handlers below. Handlers never let an exception
+// out: the dispatch catches it and shows the application's error report.
+class TWindow {
+public:
+    TWindow() = default;
+    virtual ~TWindow();
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    // Creates the (hidden) window with the given client size; runs onCreate before returning.
+    void create(FrameStyle style, int clientWidth, int clientHeight);
+    void destroy(); // runs onDestroy, then destroys the window
+    HWND handle() const { return hwnd_; }
+
+    void setCaption(const std::wstring& caption);
+    std::wstring caption() const;
+    void show();
+    void hide();
+    bool visible() const;
+
+    // Outer rectangle, frame included, in screen coordinates.
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    void setPosition(int left, int top);
+    void setBounds(int left, int top, int width, int height);
+    int clientWidth() const;
+    int clientHeight() const;
+    void setClientSize(int width, int height);
+
+    bool focused() const; // this window holds the keyboard focus
+    void invalidate();
+
+    // Shows the window modally: other windows of the program take no input until a handler sets a
+    // result other than 0 with setModalResult; the window is then hidden and the result returned.
+    int showModal();
+    void setModalResult(int result) { modalResult_ = result; }
+    int modalResult() const { return modalResult_; }
+    bool inModalLoop() const { return inModal_; }
+
+protected:
+    virtual void onCreate() {}
+    virtual void onDestroy() {}
+    virtual void onPaint() {}
+    virtual void onResize() {}
+    // Asked before the window takes a new outer size; set resize to false to refuse it.
+    virtual void onCanResize(int /*newWidth*/, int /*newHeight*/, bool& /*resize*/) {}
+    virtual void onKeyDown(WORD /*key*/) {}
+    virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
+    virtual void onMouseMove(int /*x*/, int /*y*/) {}
+    virtual void onMouseUp(MouseButton, int /*x*/, int /*y*/) {}
+    virtual void onDblClick() {}
+    virtual void onCloseQuery(bool& /*canClose*/) {}
+    // A close command of the window system (Alt+F4, the close button); the default asks onCloseQuery
+    // and destroys the window when allowed.
+    virtual void onCloseCommand();
+    // Messages the class does not handle itself; return true when handled.
+    virtual bool onMessage(UINT /*msg*/, WPARAM, LPARAM, LRESULT& /*result*/) { return false; }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd_ = nullptr;
+    int modalResult_ = 0;
+    bool inModal_ = false;
+    bool created_ = false;
+};
+
+// A borderless single-line EDIT control on a window.
+class TTextBox {
+public:
+    TTextBox() = default;
+    ~TTextBox();
+    TTextBox(const TTextBox&) = delete;
+    TTextBox& operator=(const TTextBox&) = delete;
+
+    void create(TWindow& parent, int left, int top, int width, int height);
+    HWND handle() const { return hwnd_; }
+    void show();
+    void hide();
+    bool visible() const;
+    void setFocus();
+    std::wstring text() const;
+    void setText(const std::wstring& text);
+    void setFont(const std::wstring& face, int points, COLORREF color);
+    void setBackground(COLORREF color);
+    int left() const { return left_; }
+    int top() const { return top_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void setLeft(int left);
+
+    // Key handlers: onKeyDown sees every key; onKeyPress may set the character to 0 to drop it.
+    std::function<void(WORD key)> onKeyDown;
+    std::function<void(wchar_t& ch)> onKeyPress;
+
+private:
+    static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    friend class TWindow;
+    HWND hwnd_ = nullptr;
+    HBRUSH background_ = nullptr;
+    COLORREF textColor_ = 0xFFFFFF;
+    COLORREF backColor_ = 0;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+// The application object: title, event loop, message pumping and the top-level error report.
+class TApplication {
+public:
+    std::wstring Title;
+    TWindow* MainForm = nullptr;
+    // Runs whenever the application becomes the active one.
+    std::function<void()> OnActivate;
+
+    void initialize();
+    // Runs the event loop until the main window has closed or terminate() was called.
+    void run();
+    // Asks the program to end once the current handler has returned.
+    void terminate();
+    bool terminated() const { return terminated_; }
+    // Delivers every pending message of the program's windows and returns when none is left.
+    void processMessages();
+    // The report of an error no handler caught: a standard message box with the system's description.
+    void showException(const std::exception& e);
+    // Text of the last error report, for tests; empty when none was shown.
+    std::wstring lastErrorReport;
+    // When set, the report is recorded but no message box is shown (tests).
+    bool silentErrorReports = false;
+
+private:
+    bool terminated_ = false;
+};
+
+extern TApplication Application;
+
+// Screen size of the primary monitor in pixels.
+int screenWidth();
+int screenHeight();
+
+} // namespace tk

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+TEST(Platform, PolishCodePageUnderTests) { EXPECT_EQ(GetACP(), 1250u); }
