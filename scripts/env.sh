@@ -32,6 +32,9 @@ start_wine() {
   fi
   wineserver -p >/dev/null 2>&1 </dev/null &
   sleep 0.5
+  # Wine's background services start with the first program and inherit its output; start them here
+  # with nowhere to write, so no test's output pipe stays open after the test.
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
