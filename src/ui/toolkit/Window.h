@@ -3,6 +3,8 @@
 // the window half of the toolkit. Only this layer knows window classes and message loops.
 #include <windows.h>
 
+#include "ui/toolkit/Canvas.h"
+
 #include <functional>
 #include <string>
 
@@ -24,7 +26,7 @@ public:
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
 
-    // Creates the (hidden) window with the given client size; runs onCreate before returning.
+    // Creates the (hidden) window with the given client size; runs onCreate, then onResize.
     void create(FrameStyle style, int clientWidth, int clientHeight);
     void destroy(); // runs onDestroy, then destroys the window
     HWND handle() const { return hwnd_; }
@@ -48,6 +50,8 @@ public:
 
     bool focused() const; // this window holds the keyboard focus
     void invalidate();
+    // Copies a whole off-screen bitmap onto the client area at (0, 0) in one step.
+    void blit(const TBitmap& bitmap);
 
     // Shows the window modally: other windows of the program take no input until a handler sets a
     // result other than 0 with setModalResult; the window is then hidden and the result returned.
@@ -58,11 +62,14 @@ public:
 
 protected:
     virtual void onCreate() {}
+    virtual void onShow() {} // the modal show made the window visible
     virtual void onDestroy() {}
     virtual void onPaint() {}
     virtual void onResize() {}
     // Asked before the window takes a new outer size; set resize to false to refuse it.
     virtual void onCanResize(int /*newWidth*/, int /*newHeight*/, bool& /*resize*/) {}
+    // The smallest outer size a drag of the frame may reach (the same limit onCanResize keeps).
+    virtual SIZE minTrackSize() const { return SIZE{0, 0}; }
     virtual void onKeyDown(WORD /*key*/) {}
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
     virtual void onMouseMove(int /*x*/, int /*y*/) {}

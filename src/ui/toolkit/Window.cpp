@@ -1,0 +1,459 @@
+#include "ui/toolkit/Window.h"
+
+#include "store/IoError.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tk {
+
+TApplication Application;
+
+namespace {
+
+const wchar_t* const kWindowClass = L"TarrowinWindow";
+const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
+
+void registerWindowClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    // Double clicks arrive as their own messages only with CS_DBLCLKS.
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW; // replaced per window at WM_NCCREATE
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExW(&wc);
+    registered = true;
+}
+
+DWORD frameStyle(FrameStyle style) {
+    // No WS_SYSMENU on the dialog frame: no close, minimise or maximise button in its caption.
+    return style == FrameStyle::Sizeable ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_CAPTION);
+}
+
+DWORD frameExStyle(FrameStyle style) { return style == FrameStyle::Dialog ? WS_EX_DLGMODALFRAME : 0; }
+
+RECT windowRect(HWND hwnd) {
+    RECT r{};
+    if (hwnd) GetWindowRect(hwnd, &r);
+    return r;
+}
+
+RECT clientRect(HWND hwnd) {
+    RECT r{};
+    if (hwnd) GetClientRect(hwnd, &r);
+    return r;
+}
+
+std::wstring systemMessage(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty()) text = L"Błąd wejścia/wyjścia " + std::to_wstring(code) + L".";
+    return text;
+}
+
+std::wstring widen(const char* text) {
+    std::wstring out;
+    for (const char* p = text; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return out;
+}
+
+} // namespace
+
+TWindow::~TWindow() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
+    registerWindowClass();
+    RECT r{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(style));
+    CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), CW_USEDEFAULT, CW_USEDEFAULT,
+                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    try {
+        onCreate();
+        created_ = true;
+        // The first size event, as a freshly made window of the classic toolkit gets it.
+        onResize();
+    } catch (const std::exception& e) {
+        created_ = true;
+        Application.showException(e);
+    }
+}
+
+void TWindow::destroy() {
+    if (!hwnd_) return;
+    try {
+        onDestroy();
+    } catch (const std::exception& e) {
+        Application.showException(e);
+    }
+    HWND hwnd = hwnd_;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    DestroyWindow(hwnd);
+}
+
+void TWindow::setCaption(const std::wstring& caption) { SetWindowTextW(hwnd_, caption.c_str()); }
+
+std::wstring TWindow::caption() const {
+    int length = GetWindowTextLengthW(hwnd_);
+    std::wstring text(length + 1, L'\0');
+    text.resize(GetWindowTextW(hwnd_, text.data(), length + 1));
+    return text;
+}
+
+void TWindow::show() { ShowWindow(hwnd_, SW_SHOW); }
+void TWindow::hide() { ShowWindow(hwnd_, SW_HIDE); }
+bool TWindow::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+
+int TWindow::left() const { return windowRect(hwnd_).left; }
+int TWindow::top() const { return windowRect(hwnd_).top; }
+int TWindow::width() const {
+    RECT r = windowRect(hwnd_);
+    return r.right - r.left;
+}
+int TWindow::height() const {
+    RECT r = windowRect(hwnd_);
+    return r.bottom - r.top;
+}
+
+void TWindow::setPosition(int newLeft, int newTop) {
+    SetWindowPos(hwnd_, nullptr, newLeft, newTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWindow::setBounds(int newLeft, int newTop, int newWidth, int newHeight) {
+    SetWindowPos(hwnd_, nullptr, newLeft, newTop, newWidth, newHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TWindow::clientWidth() const { return clientRect(hwnd_).right; }
+int TWindow::clientHeight() const { return clientRect(hwnd_).bottom; }
+
+void TWindow::setClientSize(int newWidth, int newHeight) {
+    RECT r{0, 0, newWidth, newHeight};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
+
+void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void TWindow::blit(const TBitmap& bitmap) {
+    if (!hwnd_ || bitmap.empty()) return;
+    HDC dc = GetDC(hwnd_);
+    BitBlt(dc, 0, 0, bitmap.width(), bitmap.height(), bitmap.canvas().handle(), 0, 0, SRCCOPY);
+    ReleaseDC(hwnd_, dc);
+}
+
+int TWindow::showModal() {
+    modalResult_ = 0;
+    inModal_ = true;
+    HWND owner = (Application.MainForm && Application.MainForm != this) ? Application.MainForm->handle() : nullptr;
+    SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+
+    // The other windows of the program take no input while this one is up; they still repaint.
+    std::vector<HWND> disabled;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* list = reinterpret_cast<std::vector<HWND>*>(param);
+            if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) list->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabled));
+    for (HWND hwnd : disabled)
+        if (hwnd != hwnd_) EnableWindow(hwnd, FALSE);
+
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetActiveWindow(hwnd_);
+    SetFocus(hwnd_);
+    try {
+        onShow();
+    } catch (const std::exception& e) {
+        Application.showException(e);
+    }
+
+    MSG msg;
+    while (modalResult_ == 0) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is ending: leave the loop and let the outer loop see the quit too.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+
+    for (HWND hwnd : disabled)
+        if (hwnd != hwnd_) EnableWindow(hwnd, TRUE);
+    // Hand activation back before hiding, so the main window does not drop behind other programs.
+    if (owner) SetActiveWindow(owner);
+    ShowWindow(hwnd_, SW_HIDE);
+    inModal_ = false;
+    int result = modalResult_;
+    return result;
+}
+
+void TWindow::onCloseCommand() {
+    bool canClose = true;
+    onCloseQuery(canClose);
+    if (!canClose) return;
+    if (inModal_) {
+        modalResult_ = IDCANCEL;
+    } else if (Application.MainForm == this) {
+        hide();
+        Application.terminate();
+    } else {
+        hide();
+    }
+}
+
+LRESULT CALLBACK TWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TWindow* self;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    // No exception may cross the window procedure into the system.
+    try {
+        return self->dispatch(msg, wParam, lParam);
+    } catch (const std::exception& e) {
+        Application.showException(e);
+    } catch (...) {
+        Application.showException(std::runtime_error("unknown error"));
+    }
+    return 0;
+}
+
+LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (onMessage(msg, wParam, lParam, handled)) return handled;
+
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1; // every paint covers the whole client area from the off-screen bitmap
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd_, &ps);
+        if (created_) onPaint();
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        if (created_) onResize();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        SIZE minimum = minTrackSize();
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, minimum.cx);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, minimum.cy);
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (created_ && !(pos->flags & SWP_NOSIZE) && !IsIconic(hwnd_)) {
+            bool resize = true;
+            onCanResize(pos->cx, pos->cy, resize);
+            if (!resize) pos->flags |= SWP_NOSIZE;
+        }
+        return DefWindowProcW(hwnd_, msg, wParam, lParam);
+    }
+    case WM_KEYDOWN:
+        onKeyDown(static_cast<WORD>(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd_);
+        onMouseDown(MouseButton::Left, x, y);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        // As the classic toolkit did: the double-click event, then the second press.
+        SetCapture(hwnd_);
+        onDblClick();
+        onMouseDown(MouseButton::Left, x, y);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        onMouseDown(MouseButton::Right, x, y);
+        return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        onMouseDown(MouseButton::Middle, x, y);
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == hwnd_) ReleaseCapture();
+        onMouseUp(MouseButton::Left, x, y);
+        return 0;
+    case WM_RBUTTONUP:
+        onMouseUp(MouseButton::Right, x, y);
+        return 0;
+    case WM_MBUTTONUP:
+        onMouseUp(MouseButton::Middle, x, y);
+        return 0;
+    case WM_MOUSEMOVE:
+        onMouseMove(x, y);
+        return 0;
+    case WM_CLOSE:
+        onCloseCommand();
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (wParam && Application.MainForm == this && Application.OnActivate) Application.OnActivate();
+        return 0;
+    case WM_CTLCOLOREDIT: {
+        auto* box = static_cast<TTextBox*>(GetPropW(reinterpret_cast<HWND>(lParam), kTextBoxProp));
+        if (!box) break;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, box->textColor_);
+        SetBkColor(dc, box->backColor_);
+        return reinterpret_cast<LRESULT>(box->background_);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+TTextBox::~TTextBox() {
+    if (hwnd_) {
+        RemoveWindowSubclass(hwnd_, editProc, 1);
+        RemovePropW(hwnd_, kTextBoxProp);
+        DestroyWindow(hwnd_);
+    }
+    if (background_) DeleteObject(background_);
+}
+
+void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, int newHeight) {
+    left_ = newLeft;
+    top_ = newTop;
+    width_ = newWidth;
+    height_ = newHeight;
+    hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, left_, top_, width_,
+                            height_, parent.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetPropW(hwnd_, kTextBoxProp, this);
+    SetWindowSubclass(hwnd_, editProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    setBackground(backColor_);
+}
+
+void TTextBox::show() { ShowWindow(hwnd_, SW_SHOW); }
+void TTextBox::hide() { ShowWindow(hwnd_, SW_HIDE); }
+bool TTextBox::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+void TTextBox::setFocus() { SetFocus(hwnd_); }
+
+std::wstring TTextBox::text() const {
+    int length = GetWindowTextLengthW(hwnd_);
+    std::wstring value(length + 1, L'\0');
+    value.resize(GetWindowTextW(hwnd_, value.data(), length + 1));
+    return value;
+}
+
+void TTextBox::setText(const std::wstring& value) { SetWindowTextW(hwnd_, value.c_str()); }
+
+void TTextBox::setFont(const std::wstring& face, int points, COLORREF color) {
+    textColor_ = color;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(face, points)), TRUE);
+}
+
+void TTextBox::setBackground(COLORREF color) {
+    backColor_ = color;
+    if (background_) DeleteObject(background_);
+    background_ = CreateSolidBrush(color);
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TTextBox::setLeft(int newLeft) {
+    left_ = newLeft;
+    SetWindowPos(hwnd_, nullptr, left_, top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<TTextBox*>(ref);
+    try {
+        if (msg == WM_KEYDOWN && self->onKeyDown) {
+            self->onKeyDown(static_cast<WORD>(wParam));
+        } else if (msg == WM_CHAR && self->onKeyPress) {
+            auto ch = static_cast<wchar_t>(wParam);
+            self->onKeyPress(ch);
+            if (ch == 0) return 0; // dropped: neither entered nor answered with a beep
+            wParam = ch;
+        }
+    } catch (const std::exception& e) {
+        Application.showException(e);
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+void TApplication::initialize() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    terminated_ = false;
+}
+
+void TApplication::run() {
+    MSG msg;
+    while (!terminated_) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    terminated_ = true;
+}
+
+void TApplication::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::processMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            PostQuitMessage(static_cast<int>(msg.wParam)); // leave it for the loop that owns the program
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void TApplication::showException(const std::exception& e) {
+    const auto* io = dynamic_cast<const IoError*>(&e);
+    lastErrorReport = io ? systemMessage(io->code) : widen(e.what());
+    if (silentErrorReports) return;
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, lastErrorReport.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+} // namespace tk
