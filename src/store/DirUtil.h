@@ -14,3 +14,22 @@ void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& fil
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
              TProgressProc progress);
 bool deleteDir(const std::wstring& folder, TProgressProc progress);
+
+// The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double (the
+// 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the tree it
+// is taken by files instead, so a tree of empty files still moves the bar.
+std::uint8_t progressPercent(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
+                             std::int64_t filesTotal);
+
+// The design's recursive workers and the walk context one copyDir or deleteDir call shares with them.
+namespace dirutil_detail {
+struct WalkContext {
+    std::int64_t filesTotal = 0;
+    std::int64_t bytesTotal = 0;
+    std::int64_t filesDone = 0;
+    std::int64_t bytesDone = 0;
+    TProgressProc progress = nullptr;
+};
+bool copyTree(const std::wstring& source, const std::wstring& dest, WalkContext& context);
+bool deleteTree(const std::wstring& folder, WalkContext& context);
+} // namespace dirutil_detail

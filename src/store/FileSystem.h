@@ -30,3 +30,24 @@ bool createFolder(const std::wstring& path); // one level
 bool removeFolder(const std::wstring& path);
 std::wstring executablePath();               // full path of the running exe (no 260 limit)
 std::wstring programFolder();                // parentDir(executablePath())
+
+// The attribute bits the folder utilities look at, so they need not include <windows.h>.
+inline constexpr std::uint32_t kAttrReadOnly = 0x1;
+inline constexpr std::uint32_t kAttrHidden = 0x2;
+inline constexpr std::uint32_t kAttrSystem = 0x4;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
+inline constexpr std::uint32_t kAttrInvalid = 0xFFFFFFFF;
+
+bool copyFile(const std::wstring& from, const std::wstring& to); // replaces an existing target
+bool deleteFile(const std::wstring& path);
+std::uint32_t fileAttributes(const std::wstring& path); // kAttrInvalid when it cannot be read
+bool setFileAttributes(const std::wstring& path, std::uint32_t attributes);
+
+// Identity of a folder on its volume; two paths (through links or not) that reach the same folder give equal ids.
+struct FolderId {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FolderId&) const = default;
+};
+bool folderId(const std::wstring& path, FolderId& id);

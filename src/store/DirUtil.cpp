@@ -1,0 +1,284 @@
+#include "store/DirUtil.h"
+
+#include "store/FileSystem.h"
+
+#include <cmath>
+#include <vector>
+
+using dirutil_detail::WalkContext;
+
+namespace {
+
+// Under this mask no entry is left out: hidden and system files and folders are walked like any other.
+constexpr std::uint32_t kEveryEntry = 511;
+
+bool isDotEntry(const std::wstring& name) {
+    return (name.size() == 1 && name[0] == L'.') || (name.size() == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
+// A followed folder link can lead back to a folder the walk is already inside; entering it again would never
+// end. Only links can close such a circle, so ordinary folders cost nothing here, and the ids of the folders on
+// the current path are looked up only when a link turns up below them.
+class PathGuard {
+public:
+    explicit PathGuard(bool followLinks) : followLinks_(followLinks) {}
+
+    // The folder whose path (with trailing backslash) has this length in the walk's buffer is entered.
+    void push(std::size_t length) { levels_.push_back(Level{length}); }
+    void pop() { levels_.pop_back(); }
+
+    // path: the folder entry's full path; the folders on the current path are its prefixes.
+    bool mayEnter(std::uint32_t attributes, const std::wstring& path) {
+        if ((attributes & kAttrReparsePoint) == 0) return true;
+        if (!followLinks_) return false;
+        FolderId target;
+        // A link whose target cannot be opened cannot be enumerated either, so entering it is harmless.
+        if (!folderId(path, target)) return true;
+        for (Level& level : levels_) {
+            if (!level.looked) {
+                level.looked = true;
+                level.known = folderId(path.substr(0, level.length), level.id);
+            }
+            if (level.known && level.id == target) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Level {
+        std::size_t length;
+        bool looked = false;
+        bool known = false;
+        FolderId id{};
+    };
+    bool followLinks_;
+    std::vector<Level> levels_;
+};
+
+// One path buffer for the whole walk: each level appends a name and cuts it off again, so the per-file work is
+// an append into capacity that is already there.
+class MeasureWalk {
+public:
+    MeasureWalk(const std::wstring& root, bool followLinks, std::int64_t& bytes, std::int64_t& files)
+        : path_(withTrailingBackslash(root)), guard_(followLinks), bytes_(bytes), files_(files) {}
+
+    void run() {
+        guard_.push(path_.size());
+        level();
+    }
+
+private:
+    void level() {
+        const std::size_t length = path_.size();
+        enumerateDir(path_, L"*", kEveryEntry, [&](const DirEntry& entry) {
+            if (!entry.isFolder()) {
+                ++files_;
+                bytes_ += entry.size;
+                return true;
+            }
+            if (isDotEntry(entry.name)) return true;
+            path_.resize(length);
+            path_ += entry.name;
+            if (guard_.mayEnter(entry.attributes, path_)) {
+                path_ += L'\\';
+                guard_.push(path_.size());
+                level();
+                guard_.pop();
+            }
+            return true;
+        });
+        path_.resize(length);
+    }
+
+    std::wstring path_;
+    PathGuard guard_;
+    std::int64_t& bytes_;
+    std::int64_t& files_;
+};
+
+void report(WalkContext& context, std::int64_t size) {
+    ++context.filesDone;
+    context.bytesDone += size;
+    if (context.progress != nullptr)
+        context.progress(
+            progressPercent(context.bytesDone, context.bytesTotal, context.filesDone, context.filesTotal),
+            context.filesTotal, context.filesDone);
+}
+
+class CopyWalk {
+public:
+    CopyWalk(const std::wstring& source, const std::wstring& dest, WalkContext& context)
+        : source_(withTrailingBackslash(source)), dest_(withTrailingBackslash(dest)), guard_(true),
+          context_(context) {}
+
+    bool run() {
+        guard_.push(source_.size());
+        return level();
+    }
+
+private:
+    bool level() {
+        bool result = true;
+        const std::size_t sourceLength = source_.size();
+        const std::size_t destLength = dest_.size();
+        enumerateDir(source_, L"*", kEveryEntry, [&](const DirEntry& entry) {
+            if (entry.isFolder() && isDotEntry(entry.name)) return true;
+            source_.resize(sourceLength);
+            source_ += entry.name;
+            dest_.resize(destLength);
+            dest_ += entry.name;
+            if (entry.isFolder()) {
+                if (!createFolder(dest_)) {
+                    result = false;
+                } else if (guard_.mayEnter(entry.attributes, source_)) {
+                    // A link back to a folder on the current path stays the empty folder just made.
+                    source_ += L'\\';
+                    dest_ += L'\\';
+                    guard_.push(source_.size());
+                    result = level();
+                    guard_.pop();
+                }
+            } else if (!copyFile(source_, dest_)) {
+                result = false;
+            } else {
+                report(context_, entry.size);
+            }
+            return result;
+        });
+        source_.resize(sourceLength);
+        dest_.resize(destLength);
+        return result;
+    }
+
+    std::wstring source_;
+    std::wstring dest_;
+    PathGuard guard_;
+    WalkContext& context_;
+};
+
+class DeleteWalk {
+public:
+    DeleteWalk(const std::wstring& folder, WalkContext& context)
+        : path_(withTrailingBackslash(folder)), context_(context) {}
+
+    bool run() { return level(); }
+
+private:
+    bool level() {
+        bool result = true;
+        const std::size_t length = path_.size();
+        enumerateDir(path_, L"*", kEveryEntry, [&](const DirEntry& entry) {
+            if (entry.isFolder() && isDotEntry(entry.name)) return true;
+            path_.resize(length);
+            path_ += entry.name;
+            if (entry.isFolder()) {
+                // A link is never entered, so nothing outside the folder being deleted is ever touched. On
+                // Windows RemoveDirectoryW removes the link and leaves its target alone; under Wine it acts on
+                // the target and fails while that holds anything, which leaves the link and reports false.
+                if ((entry.attributes & kAttrReparsePoint) == 0) {
+                    path_ += L'\\';
+                    result = level();
+                    path_.resize(length + entry.name.size());
+                    // A sub-folder that could not be emptied stays; the walk goes on, and the failure surfaces
+                    // when the folder holding it cannot be removed.
+                    if (!result) return true;
+                } else {
+                    result = true;
+                }
+                if (!removeFolder(path_)) {
+                    result = false;
+                    return false;
+                }
+                return true;
+            }
+            // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen from
+            // the deletion itself.
+            if ((entry.attributes & kAttrReadOnly) != 0)
+                setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
+            if (!deleteFile(path_)) {
+                result = false;
+                return false;
+            }
+            report(context_, entry.size);
+            return true;
+        });
+        path_.resize(length);
+        return result;
+    }
+
+    std::wstring path_;
+    WalkContext& context_;
+};
+
+} // namespace
+
+std::wstring parentDir(const std::wstring& path) {
+    std::size_t i = path.size(); // 1-based position of the last separator, 0 when there is none
+    while (i > 0 && path[i - 1] != L'\\' && path[i - 1] != L':') --i;
+    // The trailing backslash goes, except the one of a drive's root (C:\) or of a leading \\.
+    if (i > 1 && path[i - 1] == L'\\' && path[i - 2] != L'\\' && path[i - 2] != L':') --i;
+    return path.substr(0, i);
+}
+
+bool isValidDirName(const std::wstring& name) {
+    for (wchar_t c : name) {
+        switch (c) {
+        case L'"':
+        case L'*':
+        case L'/':
+        case L':':
+        case L'<':
+        case L'>':
+        case L'?':
+        case L'\\':
+        case L'|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files) {
+    MeasureWalk(path, true, bytes, files).run();
+}
+
+std::uint8_t progressPercent(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
+                             std::int64_t filesTotal) {
+    if (bytesTotal == 0) return static_cast<std::uint8_t>(filesTotal > 0 ? filesDone * 100 / filesTotal : 100);
+    // Division first, then * 100: in that order 29 of 100 bytes is not exactly 29 after the multiplication,
+    // and the floor is taken of what the arithmetic gives, as the design asks.
+    const long double share = static_cast<long double>(bytesDone) / static_cast<long double>(bytesTotal);
+    const long double percent = std::floor(share * 100.0L);
+    // Not clamped: a tree that grew after measuring runs past 100, and only the low 8 bits are kept.
+    return static_cast<std::uint8_t>(static_cast<std::int64_t>(std::fmod(percent, 256.0L)));
+}
+
+bool dirutil_detail::copyTree(const std::wstring& source, const std::wstring& dest, WalkContext& context) {
+    return CopyWalk(source, dest, context).run();
+}
+
+bool dirutil_detail::deleteTree(const std::wstring& folder, WalkContext& context) {
+    return DeleteWalk(folder, context).run();
+}
+
+bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
+             TProgressProc progress) {
+    WalkContext context;
+    context.progress = progress;
+    const std::wstring from = withTrailingBackslash(source);
+    measureDir(from, context.bytesTotal, context.filesTotal);
+    const std::wstring target = joinPath(destParent, newName);
+    if (!createFolder(target)) return false;
+    return dirutil_detail::copyTree(from, target, context);
+}
+
+bool deleteDir(const std::wstring& folder, TProgressProc progress) {
+    WalkContext context;
+    context.progress = progress;
+    // Measured the way it is deleted, links not entered, so the count and the percentage match what goes.
+    MeasureWalk(folder, false, context.bytesTotal, context.filesTotal).run();
+    if (!dirutil_detail::deleteTree(folder, context)) return false;
+    return removeFolder(folder);
+}

@@ -1,0 +1,189 @@
+#include "store/FileSystem.h"
+
+#include "store/DirUtil.h"
+
+#include <windows.h>
+
+namespace {
+
+// Find handles and file handles have different closers and different "no handle" values.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+// CreateDirectoryW is the strictest of the calls used here: without the prefix it refuses paths of
+// MAX_PATH - 12 characters and more, so every path from that length on gets the prefix.
+constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+
+bool hasPrefix(const std::wstring& path) {
+    return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') &&
+           path[3] == L'\\';
+}
+
+// The per-file calls go through here: a short path is handed on as it is, so the common case allocates nothing.
+const wchar_t* sysPath(const std::wstring& path, std::wstring& scratch) {
+    if (path.size() < kLongPathFrom || hasPrefix(path)) return path.c_str();
+    scratch = longPath(path);
+    return scratch.c_str();
+}
+
+} // namespace
+
+std::wstring withTrailingBackslash(const std::wstring& path) {
+    if (!path.empty() && path.back() == L'\\') return path;
+    std::wstring result;
+    result.reserve(path.size() + 1);
+    result = path;
+    result += L'\\';
+    return result;
+}
+
+std::wstring joinPath(const std::wstring& dir, const std::wstring& name) {
+    std::wstring result;
+    result.reserve(dir.size() + 1 + name.size());
+    result = dir;
+    if (result.empty() || result.back() != L'\\') result += L'\\';
+    result += name;
+    return result;
+}
+
+std::wstring longPath(const std::wstring& path) {
+    if (path.size() < kLongPathFrom || hasPrefix(path)) return path;
+    // The prefix turns off the system's own clean-up of the path (relative parts, "." and "..", forward
+    // slashes), so that clean-up is done here first.
+    std::wstring full = path;
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed != 0) {
+        std::wstring buffer(needed, L'\0');
+        DWORD got = GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
+        if (got != 0 && got < needed) {
+            buffer.resize(got);
+            full = std::move(buffer);
+        }
+    }
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+bool DirEntry::isFolder() const { return (attributes & kAttrDirectory) != 0; }
+
+bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
+                  const std::function<bool(const DirEntry&)>& onEntry) {
+    const std::wstring search = joinPath(dir, pattern);
+    std::wstring scratch;
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW(sysPath(search, scratch), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) return false;
+    const std::uint32_t excluded =
+        ~mask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY);
+    // One entry reused for the whole folder: its name keeps its capacity, so most entries cost no allocation.
+    DirEntry entry;
+    do {
+        if ((data.dwFileAttributes & excluded) != 0) continue;
+        entry.name.assign(data.cFileName);
+        entry.attributes = data.dwFileAttributes;
+        entry.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                               data.nFileSizeLow);
+        if (!onEntry(entry)) break;
+    } while (FindNextFileW(find.get(), &data));
+    return true;
+}
+
+bool fileExists(const std::wstring& path) {
+    const std::uint32_t attributes = fileAttributes(path);
+    return attributes != kAttrInvalid && (attributes & kAttrDirectory) == 0;
+}
+
+bool folderExists(const std::wstring& path) {
+    const std::uint32_t attributes = fileAttributes(path);
+    return attributes != kAttrInvalid && (attributes & kAttrDirectory) != 0;
+}
+
+bool createFolder(const std::wstring& path) {
+    std::wstring scratch;
+    return CreateDirectoryW(sysPath(path, scratch), nullptr) != 0;
+}
+
+bool removeFolder(const std::wstring& path) {
+    std::wstring scratch;
+    return RemoveDirectoryW(sysPath(path, scratch)) != 0;
+}
+
+bool copyFile(const std::wstring& from, const std::wstring& to) {
+    std::wstring scratchFrom, scratchTo;
+    return CopyFileW(sysPath(from, scratchFrom), sysPath(to, scratchTo), FALSE) != 0;
+}
+
+bool deleteFile(const std::wstring& path) {
+    std::wstring scratch;
+    return DeleteFileW(sysPath(path, scratch)) != 0;
+}
+
+std::uint32_t fileAttributes(const std::wstring& path) {
+    std::wstring scratch;
+    return GetFileAttributesW(sysPath(path, scratch));
+}
+
+bool setFileAttributes(const std::wstring& path, std::uint32_t attributes) {
+    std::wstring scratch;
+    // 0 would mean "no change requested" to some versions; NORMAL is the documented way to say "none".
+    return SetFileAttributesW(sysPath(path, scratch), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
+}
+
+bool folderId(const std::wstring& path, FolderId& id) {
+    std::wstring scratch;
+    // BACKUP_SEMANTICS is what lets CreateFileW open a folder; without OPEN_REPARSE_POINT a link is followed,
+    // so the id is that of the folder the path finally reaches.
+    FileHandle file(CreateFileW(sysPath(path, scratch), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+std::wstring executablePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0) return {};
+        // A full buffer means the name may have been cut short; only a shorter result is known to be whole.
+        if (got < buffer.size()) {
+            buffer.resize(got);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::wstring programFolder() { return parentDir(executablePath()); }
