@@ -1,0 +1,119 @@
+#include "ui/Resources.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <utility>
+#include <vector>
+
+tk::TBitmap bmpBG, bmpFooter, bmpBtnL, bmpBtnM, bmpBtnR, bmpBtnHL, bmpBtnHM, bmpBtnHR;
+int playClickCount = 0;
+
+namespace {
+
+class unique_handle {
+public:
+    explicit unique_handle(HANDLE h) : h_(h) {}
+    ~unique_handle() {
+        if (valid()) CloseHandle(h_);
+    }
+    unique_handle(const unique_handle&) = delete;
+    unique_handle& operator=(const unique_handle&) = delete;
+    bool valid() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+// Every file installFont registered, so removeFont withdraws exactly those even if TEMP changed since.
+std::vector<std::wstring>& registeredFonts() {
+    static std::vector<std::wstring> paths;
+    return paths;
+}
+
+std::wstring fontPath() {
+    std::wstring dir = getTempDir();
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir + L"mcfont.ttf";
+}
+
+// CREATE_NEW: a file that is already there, whatever it holds, is never touched.
+void writeEmbeddedFont(const std::wstring& path) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC info = FindResourceW(module, L"MCFONT", RT_RCDATA);
+    HGLOBAL data = info ? LoadResource(module, info) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    DWORD size = info ? SizeofResource(module, info) : 0;
+    if (!bytes || size == 0) return;
+
+    bool complete = false;
+    {
+        unique_handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+        if (!file.valid()) return;
+        DWORD written = 0;
+        complete = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+    }
+    // A cut-off font would be kept and reused forever, since an existing file is never rewritten.
+    if (!complete) DeleteFileW(path.c_str());
+}
+
+// A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
+// window elsewhere would hang our start-up; hung windows are skipped and slow ones get one second.
+void broadcastFontChange() {
+    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+}
+
+} // namespace
+
+std::wstring getTempDir() {
+    // The answer may grow between the two calls (TMP changed by another thread); ask until it fits.
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) return {};
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+void installFont() {
+    std::wstring path = fontPath();
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) writeEmbeddedFont(path);
+    // Fonts created for "Minecraft" before this point would stay substituted; make them anew.
+    tk::releaseCachedFonts();
+    if (AddFontResourceW(path.c_str()) > 0) registeredFonts().push_back(path);
+    broadcastFontChange();
+}
+
+void removeFont() {
+    // A cached font of the withdrawn face must not outlive it.
+    tk::releaseCachedFonts();
+    auto paths = std::exchange(registeredFonts(), {});
+    if (paths.empty()) paths.push_back(fontPath());
+    for (const auto& path : paths)
+        RemoveFontResourceW(path.c_str());
+    broadcastFontChange();
+}
+
+void loadBitmaps() {
+    bmpBG.loadFromResource(L"BG");
+    bmpFooter.loadFromResource(L"FOOTER");
+    bmpBtnL.loadFromResource(L"BTNL");
+    bmpBtnM.loadFromResource(L"BTNM");
+    bmpBtnR.loadFromResource(L"BTNR");
+    bmpBtnHL.loadFromResource(L"BTNHL");
+    bmpBtnHM.loadFromResource(L"BTNHM");
+    bmpBtnHR.loadFromResource(L"BTNHR");
+}
+
+void releaseBitmaps() {
+    for (tk::TBitmap* b : {&bmpBG, &bmpFooter, &bmpBtnL, &bmpBtnM, &bmpBtnR, &bmpBtnHL, &bmpBtnHM, &bmpBtnHR})
+        *b = tk::TBitmap();
+}
+
+void playClick() {
+    PlaySoundW(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
+    ++playClickCount;
+}
