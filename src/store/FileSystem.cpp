@@ -186,4 +186,12 @@ std::wstring executablePath() {
     }
 }
 
-std::wstring programFolder() { return parentDir(executablePath()); }
+namespace {
+std::wstring programFolderOverride;
+}
+
+void setProgramFolderOverride(const std::wstring& folder) { programFolderOverride = folder; }
+
+std::wstring programFolder() {
+    return programFolderOverride.empty() ? parentDir(executablePath()) : programFolderOverride;
+}

@@ -29,7 +29,9 @@ bool folderExists(const std::wstring& path); // exists and is a folder
 bool createFolder(const std::wstring& path); // one level
 bool removeFolder(const std::wstring& path);
 std::wstring executablePath();               // full path of the running exe (no 260 limit)
-std::wstring programFolder();                // parentDir(executablePath())
+std::wstring programFolder();                // parentDir(executablePath()), or the override
+// Tests point the program at a folder of their own; an empty path removes the override.
+void setProgramFolderOverride(const std::wstring& folder);
 
 // The attribute bits the folder utilities look at, so they need not include <windows.h>.
 inline constexpr std::uint32_t kAttrReadOnly = 0x1;

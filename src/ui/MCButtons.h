@@ -1,0 +1,42 @@
+#pragma once
+// Styled push buttons painted from three-slice bitmaps, and word-wrapped text; shared by both windows.
+#include "ui/toolkit/Canvas.h"
+
+#include <string>
+#include <vector>
+
+struct MCButton {
+    std::wstring Caption;
+    int Width = 0;
+    int Height = 0;
+    int X = 0;
+    int Y = 0;
+    bool Visible = false;
+};
+
+class TMCButtons {
+public:
+    std::vector<MCButton> Buttons;
+    int ButtonsCount = 0;
+    bool isMouseOn = false;
+    int buttonIndex = 0;
+    int lastButtonIndex = 0;
+    bool lastButtonState = false;
+    // References to the bitmap variables, read only when drawing.
+    tk::TBitmap* BTNHL = nullptr;
+    tk::TBitmap* BTNHM = nullptr;
+    tk::TBitmap* BTNHR = nullptr;
+    tk::TBitmap* BTNL = nullptr;
+    tk::TBitmap* BTNM = nullptr;
+    tk::TBitmap* BTNR = nullptr;
+
+    int add(const std::wstring& buttonCaption, int bX, int bY);
+    void drawButtons(tk::TCanvas& C);
+    bool checkColision(int mX, int mY);
+    void drawButton(tk::TCanvas& C, int bX, int bY, int Width, bool Hover);
+};
+
+// The words drawDescription draws, by its splitting rules (separators, quoted runs).
+std::vector<std::wstring> splitDescription(const std::wstring& Descr);
+// Draws Descr word-wrapped in the canvas's current font; each piece is a space and a word.
+void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight);
