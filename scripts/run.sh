@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Tarrowin under Wine.
+#   scripts/run.sh          opens the program from build/run/ (its program folder)
+#   scripts/run.sh --demo   first lays out a few sample copies of different sizes there
+# With $DISPLAY set the window opens there and the script waits until it is closed. Without a display it
+# starts its own Xvfb, saves a screenshot of the window to build/run-screenshot.png and closes the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+demo=0
+for arg in "$@"; do
+  case "$arg" in
+    --demo) demo=1 ;;
+    *) echo "usage: scripts/run.sh [--demo]" >&2; exit 2 ;;
+  esac
+done
+bash scripts/setup.sh
+source scripts/env.sh
+build_tarrowin -DTARROWIN_TESTS=OFF
+
+RUN_DIR=$BUILD_DIR/run
+mkdir -p "$RUN_DIR"
+cp "$BUILD_DIR/Tarrowin.exe" "$RUN_DIR/"
+
+XVFB_PID=""
+own_display=0
+if [ -z "${DISPLAY:-}" ]; then
+  start_xvfb
+  own_display=1
+fi
+cleanup() { stop_wine; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+start_wine
+
+if [ "$demo" = 1 ]; then
+  bash scripts/demo-store.sh "$RUN_DIR"
+fi
+
+if [ "$own_display" = 0 ]; then
+  echo "Starting $RUN_DIR/Tarrowin.exe on $DISPLAY"
+  wine "$RUN_DIR/Tarrowin.exe" >"$BUILD_DIR/run.log" 2>&1 </dev/null
+  exit 0
+fi
+
+wine "$RUN_DIR/Tarrowin.exe" >"$BUILD_DIR/run.log" 2>&1 </dev/null &
+PROGRAM_PID=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Tarrowin - Alpha$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.2
+done
+if [ -z "$win" ]; then
+  echo "Tarrowin's window did not appear; see $BUILD_DIR/run.log" >&2
+  exit 1
+fi
+sleep 1.5 # let the first paint land
+shot=$BUILD_DIR/run-screenshot.png
+import -window "$win" "$shot"
+echo "Tarrowin started; screenshot of its window: $shot"
+wine taskkill /im Tarrowin.exe >/dev/null 2>&1 || true
+for _ in $(seq 50); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.2; done
+kill "$PROGRAM_PID" 2>/dev/null || true
