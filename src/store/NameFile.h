@@ -1,7 +1,37 @@
 #pragma once
 // The two-line name file of a copy, in the system's ANSI code page with CR LF line ends.
 // Every failure throws IoError with the system's error code.
+#include <cstddef>
 #include <string>
 
 // Writes the file whole: created or truncated, line 1, line 2, closed.
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr);
+
+// Reads a name file line by line with the classic text-file notion of "at its end": eof() is true once
+// nothing is left to read, so "one line and its line break" is at its end after the first readLine().
+// A line ends at LF or CR LF; the break is not part of the text. Lines may be of any length.
+class TNameFile {
+public:
+    TNameFile() = default;
+    ~TNameFile(); // closes without a check when an error left the file open
+    TNameFile(const TNameFile&) = delete;
+    TNameFile& operator=(const TNameFile&) = delete;
+
+    void open(const std::wstring& path);
+    bool eof();
+    std::wstring readLine(); // "" at the end
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+private:
+    bool fill(); // false when the file has no more bytes
+
+    void* handle_ = nullptr;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool drained_ = false;
+};
+
+// The code-page conversions the name file uses, for tests and for anything else that must match it.
+std::string toAnsi(const std::wstring& text);
+std::wstring fromAnsi(const std::string& bytes);

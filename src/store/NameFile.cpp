@@ -1,0 +1,145 @@
+#include "store/NameFile.h"
+
+#include "store/FileSystem.h"
+#include "store/IoError.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Big enough that a normal name file is one read; a longer line simply takes more reads.
+constexpr DWORD kChunk = 64 * 1024;
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    HANDLE get() const { return h_; }
+    // Closes with a check, since a failed close of a written file can mean lost data.
+    void close() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(h)) throw IoError(GetLastError());
+    }
+
+private:
+    HANDLE h_;
+};
+
+} // namespace
+
+std::string toAnsi(const std::wstring& text) {
+    if (text.empty()) return {};
+    // Characters the code page cannot hold become its default character (flags 0, no default given).
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (length <= 0) throw IoError(GetLastError());
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+std::wstring fromAnsi(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    // A line too long for one call is converted in pieces; a piece that ends inside a double-byte character
+    // can only happen with such code pages and lines of gigabytes, where a replacement character is fine.
+    std::wstring text;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        const int piece = static_cast<int>(std::min<std::size_t>(bytes.size() - from, INT_MAX / 2));
+        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, nullptr, 0);
+        if (length <= 0) throw IoError(GetLastError());
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, text.data() + at, length);
+        from += static_cast<std::size_t>(piece);
+    }
+    return text;
+}
+
+void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr) {
+    const std::string content = toAnsi(name) + "\r\n" + toAnsi(descr) + "\r\n";
+    FileHandle file(CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
+    if (content.size() > MAXDWORD) throw IoError(ERROR_WRITE_FAULT);
+    DWORD written = 0;
+    if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
+        throw IoError(GetLastError());
+    // A short write reports success; the file would end mid-line, so it counts as the failure it is.
+    if (written != content.size()) throw IoError(ERROR_WRITE_FAULT);
+    file.close();
+}
+
+TNameFile::~TNameFile() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+void TNameFile::open(const std::wstring& path) {
+    if (handle_) close();
+    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
+    handle_ = h;
+    buffer_.clear();
+    pos_ = 0;
+    drained_ = false;
+}
+
+bool TNameFile::fill() {
+    if (pos_ < buffer_.size()) return true;
+    if (drained_ || !handle_) return false;
+    buffer_.resize(kChunk);
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), buffer_.data(), kChunk, &got, nullptr)) {
+        buffer_.clear();
+        pos_ = 0;
+        throw IoError(GetLastError());
+    }
+    buffer_.resize(got);
+    pos_ = 0;
+    if (got == 0) drained_ = true;
+    return got != 0;
+}
+
+bool TNameFile::eof() {
+    if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
+    return !fill();
+}
+
+std::wstring TNameFile::readLine() {
+    if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
+    std::string line;
+    bool ended = false;
+    while (!ended && fill()) {
+        const std::size_t lf = buffer_.find('\n', pos_);
+        if (lf == std::string::npos) {
+            line.append(buffer_, pos_, std::string::npos);
+            pos_ = buffer_.size();
+        } else {
+            line.append(buffer_, pos_, lf - pos_);
+            pos_ = lf + 1;
+            ended = true;
+        }
+    }
+    // Only the CR of a CR LF pair belongs to the break; a lone CR is text.
+    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+    return fromAnsi(line);
+}
+
+void TNameFile::close() {
+    if (!handle_) return;
+    HANDLE h = static_cast<HANDLE>(handle_);
+    handle_ = nullptr;
+    buffer_.clear();
+    pos_ = 0;
+    if (!CloseHandle(h)) throw IoError(GetLastError());
+}
