@@ -17,22 +17,31 @@ bool isDotEntry(const std::wstring& name) {
 }
 
 // A followed folder link can lead back to a folder the walk is already inside; entering it again would never
-// end. Only links can close such a circle, so ordinary folders cost nothing here, and the ids of the folders on
-// the current path are looked up only when a link turns up below them.
+// end. Without a link on the current path the path is a plain chain of distinct folders, so ordinary folders
+// cost nothing until a link has been entered; from then on every folder is compared with the ones on the path,
+// whose ids are looked up once, on first need.
 class PathGuard {
 public:
     explicit PathGuard(bool followLinks) : followLinks_(followLinks) {}
 
     // The folder whose path (with trailing backslash) has this length in the walk's buffer is entered.
-    void push(std::size_t length) { levels_.push_back(Level{length}); }
-    void pop() { levels_.pop_back(); }
+    void push(std::size_t length, std::uint32_t attributes) {
+        const bool link = (attributes & kAttrReparsePoint) != 0;
+        levels_.push_back(Level{length, link});
+        if (link) ++linksOnPath_;
+    }
+    void pop() {
+        if (levels_.back().link) --linksOnPath_;
+        levels_.pop_back();
+    }
 
     // path: the folder entry's full path; the folders on the current path are its prefixes.
     bool mayEnter(std::uint32_t attributes, const std::wstring& path) {
-        if ((attributes & kAttrReparsePoint) == 0) return true;
-        if (!followLinks_) return false;
+        const bool link = (attributes & kAttrReparsePoint) != 0;
+        if (link && !followLinks_) return false;
+        if (!link && linksOnPath_ == 0) return true;
         FolderId target;
-        // A link whose target cannot be opened cannot be enumerated either, so entering it is harmless.
+        // A folder that cannot be opened cannot be enumerated either, so entering it is harmless.
         if (!folderId(path, target)) return true;
         for (Level& level : levels_) {
             if (!level.looked) {
@@ -47,11 +56,13 @@ public:
 private:
     struct Level {
         std::size_t length;
+        bool link;
         bool looked = false;
         bool known = false;
         FolderId id{};
     };
     bool followLinks_;
+    int linksOnPath_ = 0;
     std::vector<Level> levels_;
 };
 
@@ -63,7 +74,7 @@ public:
         : path_(withTrailingBackslash(root)), guard_(followLinks), bytes_(bytes), files_(files) {}
 
     void run() {
-        guard_.push(path_.size());
+        guard_.push(path_.size(), 0);
         level();
     }
 
@@ -81,7 +92,7 @@ private:
             path_ += entry.name;
             if (guard_.mayEnter(entry.attributes, path_)) {
                 path_ += L'\\';
-                guard_.push(path_.size());
+                guard_.push(path_.size(), entry.attributes);
                 level();
                 guard_.pop();
             }
@@ -101,7 +112,8 @@ void report(WalkContext& context, std::int64_t size) {
     context.bytesDone += size;
     if (context.progress != nullptr)
         context.progress(
-            progressPercent(context.bytesDone, context.bytesTotal, context.filesDone, context.filesTotal),
+            dirutil_detail::percentDone(context.bytesDone, context.bytesTotal, context.filesDone,
+                                        context.filesTotal),
             context.filesTotal, context.filesDone);
 }
 
@@ -112,7 +124,7 @@ public:
           context_(context) {}
 
     bool run() {
-        guard_.push(source_.size());
+        guard_.push(source_.size(), 0);
         return level();
     }
 
@@ -134,7 +146,7 @@ private:
                     // A link back to a folder on the current path stays the empty folder just made.
                     source_ += L'\\';
                     dest_ += L'\\';
-                    guard_.push(source_.size());
+                    guard_.push(source_.size(), entry.attributes);
                     result = level();
                     guard_.pop();
                 }
@@ -244,11 +256,11 @@ void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& fil
     MeasureWalk(path, true, bytes, files).run();
 }
 
-std::uint8_t progressPercent(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
-                             std::int64_t filesTotal) {
+std::uint8_t dirutil_detail::percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
+                                         std::int64_t filesTotal) {
     if (bytesTotal == 0) return static_cast<std::uint8_t>(filesTotal > 0 ? filesDone * 100 / filesTotal : 100);
-    // Division first, then * 100: in that order 29 of 100 bytes is not exactly 29 after the multiplication,
-    // and the floor is taken of what the arithmetic gives, as the design asks.
+    // Division first, then * 100, and the floor of what that arithmetic gives: 53 of 100 bytes is 52 percent
+    // this way, a step behind the exact quotient, which is the rule and not a slip.
     const long double share = static_cast<long double>(bytesDone) / static_cast<long double>(bytesTotal);
     const long double percent = std::floor(share * 100.0L);
     // Not clamped: a tree that grew after measuring runs past 100, and only the low 8 bits are kept.

@@ -15,14 +15,14 @@ bool copyDir(const std::wstring& source, const std::wstring& destParent, const s
              TProgressProc progress);
 bool deleteDir(const std::wstring& folder, TProgressProc progress);
 
+// The design's recursive workers and the walk context one copyDir or deleteDir call shares with them.
+namespace dirutil_detail {
 // The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double (the
 // 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the tree it
 // is taken by files instead, so a tree of empty files still moves the bar.
-std::uint8_t progressPercent(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
-                             std::int64_t filesTotal);
+std::uint8_t percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
+                         std::int64_t filesTotal);
 
-// The design's recursive workers and the walk context one copyDir or deleteDir call shares with them.
-namespace dirutil_detail {
 struct WalkContext {
     std::int64_t filesTotal = 0;
     std::int64_t bytesTotal = 0;
