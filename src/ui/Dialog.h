@@ -51,6 +51,8 @@ extern std::wstring taskTarget;
 extern std::unique_ptr<TMCButtons> dialogButtons;
 extern bool taskFromDefault;
 extern std::unique_ptr<tk::TBitmap> dialogBuffer;
+// Number of modal shows of Form2 so far; lets test drivers tell one opening from the next.
+extern int dialogOpenings;
 
 // Creates Form2 (hidden) with its buttons and buffer; the shared bitmaps and the font must be loaded.
 void createDialog();

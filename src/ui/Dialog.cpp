@@ -1,0 +1,365 @@
+#include "ui/Dialog.h"
+
+#include "store/CopyList.h"
+#include "store/DirUtil.h"
+#include "store/FileSystem.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+
+#include <string>
+
+std::unique_ptr<TForm2> Form2;
+std::int8_t windowType = 0;
+std::int8_t pendingTask = ptNone;
+std::int8_t progressPercent = 0;
+std::int64_t progressTotal = 0;
+std::int64_t progressDone = 0;
+std::wstring dialogText;
+std::wstring taskSource;
+std::wstring taskTarget;
+std::unique_ptr<TMCButtons> dialogButtons;
+bool taskFromDefault = false;
+std::unique_ptr<tk::TBitmap> dialogBuffer;
+int dialogOpenings = 0;
+
+namespace {
+
+// Indexes of the four buttons, in the order FormCreate adds them.
+enum : int { okButton = 0, yesButton = 1, noButton = 2, cancelButton = 3 };
+
+constexpr tk::TColor kTrackGrey = 0x808080;
+constexpr tk::TColor kBarGreen = 8454016;
+constexpr tk::TColor kCounterGrey = 14408667;
+constexpr tk::TColor kFrameGrey = 10526880;
+constexpr tk::TColor kWhite = 0xFFFFFF;
+constexpr tk::TColor kEditBackground = 65536;
+
+// The tiled background. It never changes while the dialog lives, so it is tiled once and then copied whole:
+// a task repaints after every file, and thirteen by four separate tiles per file add up.
+struct BackgroundCache {
+    std::unique_ptr<tk::TBitmap> tiles;
+    const void* source = nullptr;
+    int columns = -1;
+    int rows = -1;
+};
+BackgroundCache background;
+
+// The number of whole tiles, taken to the nearest; a half goes to the even neighbour (12.5 gives 12).
+int roundHalfEven(int numerator, int denominator) {
+    int quotient = numerator / denominator;
+    int twiceRemainder = 2 * (numerator % denominator);
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0)) ++quotient;
+    return quotient;
+}
+
+// The tiles reach one column and one row past the rounded counts, both bounds included; the cache holds exactly
+// the tiled area, so drawing it touches the same pixels the tiles themselves would.
+void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
+    if (bmpBG.empty()) return;
+    const int w = bmpBG.width();
+    const int h = bmpBG.height();
+    const int columns = roundHalfEven(clientWidth, w);
+    const int rows = roundHalfEven(clientHeight, h);
+    if (!background.tiles || background.source != bmpBG.bits() || background.columns != columns ||
+        background.rows != rows) {
+        background.tiles = std::make_unique<tk::TBitmap>((columns + 1) * w, (rows + 1) * h);
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= columns; ++c) background.tiles->canvas().draw(c * w, r * h, bmpBG);
+        background.source = bmpBG.bits();
+        background.columns = columns;
+        background.rows = rows;
+    }
+    canvas.draw(0, 0, *background.tiles);
+}
+
+bool isShown(int index) {
+    return index >= 0 && index < dialogButtons->ButtonsCount && dialogButtons->Buttons[index].Visible;
+}
+
+void runTask() {
+    // From here until "OK" appears no button is visible, so the presses that the progress reports deliver
+    // find nothing to press and the task cannot start again from inside itself.
+    dialogButtons->Buttons[yesButton].Visible = false;
+    dialogButtons->Buttons[noButton].Visible = false;
+    if (pendingTask == ptDelete)
+        runDeleteTask();
+    else if (pendingTask == ptCopy)
+        runCopyTask();
+    if (progressPercent != 100) reportProgress(100, progressTotal, progressTotal);
+}
+
+} // namespace
+
+void createDialog() {
+    Form2 = std::make_unique<TForm2>();
+    Form2->create(tk::FrameStyle::Dialog, 600, 160);
+}
+
+void destroyDialog() {
+    if (!Form2) return;
+    Form2->destroy();
+    Form2.reset();
+    dialogText = std::wstring();
+    taskSource = std::wstring();
+    taskTarget = std::wstring();
+}
+
+void TForm2::FormCreate() {
+    setCaption(tk::Application.Title);
+    dialogBuffer = std::make_unique<tk::TBitmap>(clientWidth(), clientHeight());
+
+    Edit1.create(*this, 128, 65, 353, 32);
+    Edit1.setFont(L"Minecraft", 18, kWhite);
+    // The value as the design gives it, a Windows colour value: blue 1, all but black.
+    Edit1.setBackground(kEditBackground);
+    Edit1.setLeft(clientWidth() / 2 - Edit1.width() / 2);
+    Edit1.onKeyDown = [this](WORD key) { FormKeyDown(key); };
+    Edit1.onKeyPress = [this](wchar_t& key) { Edit1KeyPress(key); };
+
+    dialogButtons = std::make_unique<TMCButtons>();
+    dialogButtons->BTNHL = &bmpBtnHL;
+    dialogButtons->BTNHM = &bmpBtnHM;
+    dialogButtons->BTNHR = &bmpBtnHR;
+    dialogButtons->BTNL = &bmpBtnL;
+    dialogButtons->BTNM = &bmpBtnM;
+    dialogButtons->BTNR = &bmpBtnR;
+    const struct {
+        const wchar_t* caption;
+        int x;
+    } buttons[] = {{L"OK", 0}, {L"Tak", 125}, {L"Nie", 325}, {L"Anuluj", 325}};
+    for (const auto& b : buttons) {
+        int index = dialogButtons->add(b.caption, 0, 112);
+        dialogButtons->Buttons[index].Width = 150;
+        dialogButtons->Buttons[index].X = b.x;
+    }
+}
+
+void TForm2::FormDestroy() {
+    dialogBuffer.reset();
+    dialogButtons.reset();
+    background = BackgroundCache{};
+}
+
+void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
+    if (!dialogButtons) return;
+    std::vector<MCButton>& buttons = dialogButtons->Buttons;
+    for (MCButton& b : buttons) b.Visible = false;
+    Edit1.hide();
+    Edit1.setText(L"");
+    progressPercent = 0;
+    progressDone = 0;
+    progressTotal = 0;
+    windowType = WT;
+    pendingTask = PT;
+
+    switch (windowType) {
+    case wtMessage:
+        buttons[okButton].Visible = true;
+        buttons[okButton].X = 225;
+        break;
+    case wtTask: {
+        std::int64_t bytes = 0; // only the file count is shown
+        measureDir(taskSource, bytes, progressTotal);
+        buttons[yesButton].Visible = true;
+        buttons[noButton].Visible = true;
+        buttons[okButton].X = 225;
+        break;
+    }
+    case wtQuestion:
+        buttons[yesButton].Visible = true;
+        buttons[noButton].Visible = true;
+        break;
+    case wtInput:
+        buttons[okButton].Visible = true;
+        buttons[cancelButton].Visible = true;
+        buttons[okButton].X = 125;
+        Edit1.show();
+        break;
+    default:
+        break;
+    }
+
+    // Over the centre of the main window; the start-up messages come before it exists, so those take the
+    // centre of the screen.
+    int newLeft, newTop;
+    if (Form1 && Form1->handle()) {
+        newLeft = Form1->left() + Form1->width() / 2 - width() / 2;
+        newTop = Form1->top() + Form1->height() / 2 - height() / 2;
+    } else {
+        newLeft = tk::screenWidth() / 2 - width() / 2;
+        newTop = tk::screenHeight() / 2 - height() / 2;
+    }
+    setPosition(newLeft, newTop);
+
+    FormPaint();
+}
+
+void TForm2::FormPaint() {
+    // A paint or resize before FormCreate has run finds nothing to draw with and draws nothing.
+    if (!dialogBuffer || !dialogButtons) return;
+    tk::TCanvas& canvas = dialogBuffer->canvas();
+    drawBackground(canvas, clientWidth(), clientHeight());
+
+    canvas.Font.Name = L"Minecraft";
+    canvas.Font.Color = kWhite;
+    canvas.Font.Size = 14;
+    canvas.Brush.Style = tk::BrushStyle::Clear;
+    drawDescription(dialogText, canvas, 25, 25, clientWidth() - 50, 20);
+
+    if (windowType == wtTask) {
+        drawProgress();
+    } else if (windowType == wtInput) {
+        canvas.Pen.Color = kFrameGrey;
+        canvas.Pen.Width = 2;
+        canvas.Brush.Style = tk::BrushStyle::Clear;
+        canvas.rectangle(Edit1.left() - 1, Edit1.top() - 1, Edit1.left() + Edit1.width() + 2,
+                         Edit1.top() + Edit1.height() + 2);
+    }
+
+    dialogButtons->drawButtons(canvas);
+    blit(*dialogBuffer);
+}
+
+void TForm2::FormMouseMove(int X, int Y) {
+    if (dialogButtons && dialogButtons->checkColision(X, Y)) FormPaint();
+}
+
+void TForm2::FormMouseDown(tk::MouseButton, int, int) {
+    // Any button, anywhere: the hover state of the last movement decides what is pressed.
+    pressDialogButton(false, 0);
+}
+
+void TForm2::FormKeyDown(WORD Key) {
+    if (Key == VK_RETURN || Key == VK_ESCAPE) pressDialogButton(true, Key);
+}
+
+void TForm2::Edit1KeyPress(wchar_t& Key) {
+    // Dropped here, so the text box neither takes them nor answers them with a beep.
+    if (Key == 13 || Key == 27) Key = 0;
+}
+
+void TForm2::onCreate() { FormCreate(); }
+void TForm2::onDestroy() { FormDestroy(); }
+void TForm2::onPaint() { FormPaint(); }
+void TForm2::onResize() { FormPaint(); }
+
+void TForm2::onShow() {
+    ++dialogOpenings;
+    if (Edit1.visible())
+        Edit1.setFocus();
+    else
+        SetFocus(handle());
+}
+
+void TForm2::onKeyDown(WORD key) { FormKeyDown(key); }
+void TForm2::onMouseDown(tk::MouseButton button, int x, int y) { FormMouseDown(button, x, y); }
+void TForm2::onMouseMove(int x, int y) { FormMouseMove(x, y); }
+
+// Alt+F4 and the like answer as Escape would; while a task runs no button is visible, so nothing happens.
+void TForm2::onCloseCommand() { pressDialogButton(true, VK_ESCAPE); }
+
+void drawProgress() {
+    if (!dialogBuffer) return;
+    tk::TCanvas& canvas = dialogBuffer->canvas();
+    canvas.Brush.Style = tk::BrushStyle::Solid;
+    canvas.Brush.Color = kTrackGrey;
+    canvas.fillRect(RECT{100, 85, 500, 93});
+    canvas.Brush.Color = kBarGreen;
+    canvas.fillRect(RECT{100, 85, 100 + 4 * progressPercent, 93});
+
+    canvas.Brush.Style = tk::BrushStyle::Clear;
+    canvas.Font.Name = L"Minecraft";
+    canvas.Font.Size = 8;
+    canvas.Font.Color = kCounterGrey;
+    canvas.textOut(100, 69, std::to_wstring(progressDone) + L" / " + std::to_wstring(progressTotal));
+
+    if (progressPercent != 100) return;
+    dialogButtons->Buttons[okButton].Visible = true;
+    // The inner paint draws the closing text; it finds no pending task and so does not come back here.
+    if (pendingTask == ptDelete) {
+        dialogText = L"Kopia gry została usunęta.";
+        pendingTask = ptNone;
+        Form2->FormPaint();
+    } else if (pendingTask == ptCopy) {
+        dialogText = L"Kopia gry została utworzona.";
+        pendingTask = ptNone;
+        Form2->FormPaint();
+    }
+}
+
+void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    progressPercent = static_cast<std::int8_t>(percent);
+    progressTotal = filesTotal;
+    progressDone = filesDone;
+    if (Form2) Form2->FormPaint();
+    tk::Application.processMessages();
+}
+
+void pressDialogButton(bool isKey, WORD Key) {
+    if (!Form2 || !dialogButtons) return;
+    int chosen = -1;
+    if (!isKey) {
+        if (dialogButtons->isMouseOn && isShown(dialogButtons->buttonIndex)) chosen = dialogButtons->buttonIndex;
+    } else if (Key == VK_RETURN) {
+        if (isShown(yesButton))
+            chosen = yesButton;
+        else if (isShown(okButton))
+            chosen = okButton;
+    } else if (Key == VK_ESCAPE) {
+        if (isShown(noButton))
+            chosen = noButton;
+        else if (isShown(cancelButton))
+            chosen = cancelButton;
+        else if (isShown(okButton))
+            chosen = okButton;
+    }
+    if (chosen < 0) return;
+    if (isKey) dialogButtons->buttonIndex = chosen;
+
+    playClick();
+    switch (chosen) {
+    case okButton:
+        Form2->setModalResult(resultOK);
+        break;
+    case yesButton:
+        if (windowType == wtTask)
+            runTask();
+        else
+            Form2->setModalResult(resultYes);
+        break;
+    default:
+        Form2->setModalResult(resultNo);
+        break;
+    }
+}
+
+void runCopyTask() {
+    dialogText = L"Trwa tworzenie kopii gry...";
+    const std::wstring store = storeFolder();
+    bool ok;
+    if (taskFromDefault) {
+        const std::wstring target = joinPath(store, taskTarget);
+        ok = createFolder(target) && copyDir(taskSource, target, L".minecraft", reportProgress);
+    } else {
+        ok = copyDir(taskSource, store, taskTarget, reportProgress);
+    }
+    if (ok) return;
+    // What was copied so far stays: the user may still want it.
+    dialogText = L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie.";
+    Form2->InitWindow(wtMessage, ptNone);
+    Form2->FormPaint();
+}
+
+void runDeleteTask() {
+    dialogText = L"Trwa usuwanie kopii gry...";
+    if (deleteDir(taskSource, reportProgress)) return;
+    dialogText = L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.";
+    Form2->InitWindow(wtMessage, ptNone);
+    Form2->FormPaint();
+}
+
+int showDialog(const std::wstring& text, std::int8_t WT, std::int8_t PT) {
+    dialogText = text;
+    Form2->InitWindow(WT, PT);
+    return Form2->showModal();
+}
