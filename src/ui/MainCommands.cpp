@@ -2,6 +2,7 @@
 // through createCopy, writeCopyInfo, the dialog's tasks and refreshList.
 #include "launch/Launch.h"
 #include "store/CopyList.h"
+#include "store/DirUtil.h"
 #include "store/FileSystem.h"
 #include "store/StoreOps.h"
 #include "ui/Dialog.h"
@@ -9,10 +10,6 @@
 
 #include <optional>
 #include <string>
-
-// DirUtil.h cannot be included beside Dialog.h while both declare a `progressPercent`; until one is
-// renamed, the one routine needed from it is declared here.
-bool isValidDirName(const std::wstring& name);
 
 namespace {
 
