@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,17 @@ std::vector<std::wstring>& registeredFonts() {
     return paths;
 }
 
+// Empty when the system names no temporary folder: then there is nowhere to write the font.
 std::wstring fontPath() {
     std::wstring dir = getTempDir();
-    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    if (dir.empty()) return {};
+    if (dir.back() != L'\\') dir += L'\\';
     return dir + L"mcfont.ttf";
 }
 
-// CREATE_NEW: a file that is already there, whatever it holds, is never touched.
+// Written under a private name and renamed into place, so another instance starting at the same moment
+// never registers a half-written file; the rename refuses to replace, so an existing file, whatever it
+// holds, is never touched.
 void writeEmbeddedFont(const std::wstring& path) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC info = FindResourceW(module, L"MCFONT", RT_RCDATA);
@@ -47,16 +52,16 @@ void writeEmbeddedFont(const std::wstring& path) {
     DWORD size = info ? SizeofResource(module, info) : 0;
     if (!bytes || size == 0) return;
 
+    std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
     bool complete = false;
     {
-        unique_handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        unique_handle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                        nullptr));
         if (!file.valid()) return;
         DWORD written = 0;
         complete = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
     }
-    // A cut-off font would be kept and reused forever, since an existing file is never rewritten.
-    if (!complete) DeleteFileW(path.c_str());
+    if (!complete || !MoveFileExW(part.c_str(), path.c_str(), 0)) DeleteFileW(part.c_str());
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
@@ -80,8 +85,9 @@ std::wstring getTempDir() {
 
 void installFont() {
     std::wstring path = fontPath();
+    if (path.empty()) return; // text is then drawn in a substitute font
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) writeEmbeddedFont(path);
-    // Fonts created for "Minecraft" before this point would stay substituted; make them anew.
+    // A font made before the face existed is a substitute; drop any so the next use asks again.
     tk::releaseCachedFonts();
     if (AddFontResourceW(path.c_str()) > 0) registeredFonts().push_back(path);
     broadcastFontChange();
@@ -91,7 +97,7 @@ void removeFont() {
     // A cached font of the withdrawn face must not outlive it.
     tk::releaseCachedFonts();
     auto paths = std::exchange(registeredFonts(), {});
-    if (paths.empty()) paths.push_back(fontPath());
+    if (paths.empty() && !fontPath().empty()) paths.push_back(fontPath());
     for (const auto& path : paths)
         RemoveFontResourceW(path.c_str());
     broadcastFontChange();

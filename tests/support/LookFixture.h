@@ -1,0 +1,31 @@
+#pragma once
+// The look every painting test needs: the font "Minecraft" registered and the eight shared bitmaps loaded,
+// once per test process; plus readers of the embedded resources and of drawn pixels.
+#include "ui/toolkit/Canvas.h"
+
+#include <string>
+#include <string_view>
+
+// installFont + loadBitmaps, the first time only; the font is withdrawn when the test program ends.
+// A mcfont.ttf left in the temporary folder by an older build is replaced first, so the tests always see
+// the font this build embeds.
+void ensureLookLoaded();
+
+// The bytes of a resource of the running executable; empty when there is none.
+std::string_view embeddedResource(const wchar_t* name, const wchar_t* type);
+
+// Glyph advances read straight from the embedded MCFONT's tables (cmap, hmtx), independent of GDI.
+struct EmbeddedFontMetrics {
+    int unitsPerEm = 0;
+    bool mapped(wchar_t ch) const; // the character map has a glyph for ch
+    int advance(wchar_t ch) const; // in font units; the .notdef glyph's for unmapped characters
+    // The width GDI gives ch at a pixel em height: advances are rounded to whole pixels one by one.
+    int pixelAdvance(wchar_t ch, int pixelsPerEm) const;
+    int pixelWidth(std::wstring_view text, int pixelsPerEm) const;
+};
+const EmbeddedFontMetrics& embeddedFontMetrics();
+
+// The smallest rectangle holding every pixel that differs from background; empty (all 0) when none does.
+RECT inkBounds(const tk::TBitmap& bitmap, tk::TColor background);
+int countPixels(const tk::TBitmap& bitmap, tk::TColor color);
+bool samePixels(const tk::TBitmap& a, const tk::TBitmap& b);
