@@ -1,0 +1,13 @@
+// Written by tools/gen_assets.py; a digest of every generated asset, so that a changed asset
+// changes this header and the build compiles Tarrowin.rc again.
+// bg.bmp 6966 bc886d3bd0fd0fad5df28c8359837ec0fe70540703633acfe12aabaea3973e44
+// btnhl.bmp 438 d0d04a2e09c4a61055bc0d83b40694ad8bd2dbfa897d3a76e42101967275420d
+// btnhm.bmp 30262 b24af3faf4b3314ea473513ba195fe96370b8550632cbd4cac713171692e7da3
+// btnhr.bmp 438 fd0b65daf81aacffeed103035ef5f8392346a56812cb76da232daca93b65b4b5
+// btnl.bmp 438 8fa38975aa4f5e6e2c565b01c4b87545dd64a906dec0b2506800307397d7af26
+// btnm.bmp 30262 b89ce6d00889f9b469183c25ec45ec46229e70490f0a9201465b73251185fbfb
+// btnr.bmp 438 7fb8af11b8282a86f08b9fb2e22e730aac21545b04f7024c357963d63630d990
+// click.wav 10620 aafa5025666c19812a4c13cab7370ee70065363b2ec6f992b94a9ddb4c7da86d
+// footer.bmp 19638 830968e4908a9d627c5d4fd0b27f3acabe229c68898f6165e1ebc5979f00f034
+// mcfont.ttf 11596 3bb0c38ac2f38fe568153db51fe8d18306b16133c37be20c1ec6aafcbb90ed53
+// tarrowin.ico 119152 fbc63229ce7fd266505221d604e329d3126dfc35cea3d9460438e6d5f9b0092e
