@@ -30,7 +30,7 @@ Grid gridFor(int listWidth, int listHeight) {
     g.columns = floorDiv(listWidth - kGutter, kCellWidth);
     g.rows = floorDiv(listHeight - kGutter, kCellHeight);
     // Without a cell the sizes stay 0: nothing may divide by a count that is not positive.
-    if (g.hasCells()) {
+    if (g.columns > 0 && g.rows > 0) {
         g.tileWidth = floorDiv(listWidth - kGutter, g.columns);
         g.tileHeight = floorDiv(listHeight - kGutter, g.rows);
     }

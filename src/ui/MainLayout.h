@@ -7,6 +7,9 @@
 
 // Paints of the main window since the program started; tests and the benchmark count repaints with it.
 extern int paintCount;
+// Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint
+// builds them again. Belongs with the main window's destruction.
+void releasePaintCache();
 
 inline constexpr int kFooterHeight = 102;
 inline constexpr int kGutter = 16;
@@ -35,7 +38,7 @@ struct Grid {
     int tileWidth = 0;  // cell width, gutter included
     int tileHeight = 0; // cell height, gutter included
     // A grid with no cell (a tiny or minimised window) draws no tile and hit-tests nothing.
-    bool hasCells() const { return columns > 0 && rows > 0; }
+    bool hasCells() const { return columns > 0 && rows > 0 && tileWidth > 0 && tileHeight > 0; }
     int perPage() const { return hasCells() ? columns * rows : 0; }
 };
 Grid gridFor(int listWidth, int listHeight);
