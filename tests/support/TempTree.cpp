@@ -78,31 +78,17 @@ std::vector<Child> children(const std::wstring& folder) {
 
 bool underWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
 
-// Wine starts a Unix executable given by its Z:\ path; its process handle cannot be waited on reliably, so
-// callers wait for the effect instead.
-bool startUnix(const std::string& program, const std::vector<std::string>& args) {
-    std::wstring commandLine = L"\"" + fromUtf8(program) + L"\"";
-    for (const std::string& arg : args) {
-        if (arg.find('"') != std::string::npos) return false;
-        commandLine += L" \"" + fromUtf8(arg) + L"\"";
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(unixToWine(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return false;
-    Handle process(info.hProcess);
-    Handle thread(info.hThread);
-    return true;
-}
-
-template <typename Done> bool waitFor(Done done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
-        Sleep(10);
-    }
-    return done();
+// Runs a Unix program to its end through Wine's own spawn (a Unix program started with CreateProcessW gets no
+// process handle that can be waited on). True when it exited with 0.
+bool runUnix(const std::vector<std::string>& argv) {
+    using Spawn = LONG(CDECL*)(char* const* argv, int wait);
+    const auto spawn = reinterpret_cast<Spawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (spawn == nullptr) return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return spawn(args.data(), 1) == 0;
 }
 
 // A link is removed as a link: its target, wherever it is, is never entered.
@@ -110,8 +96,7 @@ bool removeLink(const std::wstring& path, DWORD attributes) {
     if (underWine()) {
         // Wine applies every Win32 call on a Unix symlink to its target, so only the Unix side can remove it.
         const std::string unixPath = wineToUnix(path);
-        if (unixPath.empty() || !startUnix("/bin/rm", {"-f", "--", unixPath})) return false;
-        return waitFor([&] { return !pathExists(path); });
+        return !unixPath.empty() && runUnix({"/bin/rm", "-f", "--", unixPath});
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return RemoveDirectoryW(sys(path).c_str()) != 0;
     return DeleteFileW(sys(path).c_str()) != 0;
@@ -215,12 +200,7 @@ std::wstring helperExe(const std::wstring& name) {
     return unixToWine(TARROWIN_HELPERS_DIR) + L"\\" + name + L".exe";
 }
 
-bool pathExists(const std::wstring& path) {
-    if (GetFileAttributesW(sys(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    // A link whose target is gone has no attributes of its own under Wine but still shows in its folder.
-    const Find find(withoutTrailingBackslash(path));
-    return static_cast<bool>(find);
-}
+bool pathExists(const std::wstring& path) { return GetFileAttributesW(sys(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string readFile(const std::wstring& path) {
     Handle file(CreateFileW(sys(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -255,6 +235,12 @@ bool removeTree(const std::wstring& path) {
     const Find find(target);
     if (!find) return !pathExists(target);
     removeEntry(target, find.data.dwFileAttributes);
+    // Wine hides a link whose target is gone from every Win32 call, so such a link keeps its folder from being
+    // removed; the Unix rm removes what is left and, like the walk, never follows a link.
+    if (pathExists(target) && underWine()) {
+        const std::string unixPath = wineToUnix(target);
+        if (!unixPath.empty()) runUnix({"/bin/rm", "-rf", "--", unixPath});
+    }
     return !pathExists(target);
 }
 
@@ -274,8 +260,7 @@ bool makeUnixSymlink(const std::wstring& linkPath, const std::wstring& targetPat
     const std::string unixTarget = wineToUnix(target);
     if (unixParent.empty() || unixTarget.empty()) return false;
     const std::string unixLink = unixParent + "/" + toUtf8(link.substr(slash + 1));
-    if (!startUnix("/bin/ln", {"-s", "--", unixTarget, unixLink})) return false;
-    return waitFor([&] { return pathExists(link); });
+    return runUnix({"/bin/ln", "-s", "--", unixTarget, unixLink}) && pathExists(link);
 }
 
 TempTree::TempTree() {

@@ -17,7 +17,8 @@ std::wstring fromUtf8(const std::string& text);
 // Full Windows path of tests/helpers/<name>.cpp built as <build>/helpers/<name>.exe.
 std::wstring helperExe(const std::wstring& name);
 
-bool pathExists(const std::wstring& path); // file, folder or link
+// File, folder or link; Wine shows no link whose target is gone, so such a link counts as missing.
+bool pathExists(const std::wstring& path);
 // The whole content of a file; an unreadable file fails the running test and gives "".
 std::string readFile(const std::wstring& path);
 // The deterministic content makeFile writes for a size, to compare copies against.
@@ -27,7 +28,7 @@ std::vector<std::wstring> listTree(const std::wstring& folder);
 // Removes a tree: clears read-only, removes links without entering them. True when nothing is left.
 bool removeTree(const std::wstring& path);
 // Makes a Unix symbolic link (Wine shows it as a folder link, attributes DIRECTORY|REPARSE_POINT, when the
-// target is a folder). Both arguments are Windows paths. True when the link exists afterwards.
+// target is a folder). Both arguments are Windows paths; the target must exist. True when the link was made.
 bool makeUnixSymlink(const std::wstring& linkPath, const std::wstring& targetPath);
 
 // A unique folder under the Wine temp folder (GetTempPathW), inside a folder for this process so test
