@@ -243,6 +243,40 @@ TEST_F(FontFile, RemovedFontIsNoLongerTheFace) {
     EXPECT_NE(faceOfFreshFont(39), L"Minecraft");
 }
 
+// ---- Shared bitmaps and the click ------------------------------------------------------------------
+
+TEST(SharedBitmaps, EachHoldsItsOwnResourceAndReleaseEmptiesThem) {
+    ensureLookLoaded();
+    struct Case {
+        TBitmap* bitmap;
+        const wchar_t* resource;
+        int width, height;
+    };
+    const Case cases[] = {{&bmpBG, L"BG", 48, 48},       {&bmpFooter, L"FOOTER", 64, 102},
+                          {&bmpBtnL, L"BTNL", 3, 32},    {&bmpBtnM, L"BTNM", 314, 32},
+                          {&bmpBtnR, L"BTNR", 3, 32},    {&bmpBtnHL, L"BTNHL", 3, 32},
+                          {&bmpBtnHM, L"BTNHM", 314, 32}, {&bmpBtnHR, L"BTNHR", 3, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.resource)));
+        TBitmap own;
+        ASSERT_TRUE(own.loadFromResource(c.resource));
+        EXPECT_EQ(c.bitmap->width(), c.width);
+        EXPECT_EQ(c.bitmap->height(), c.height);
+        EXPECT_TRUE(samePixels(*c.bitmap, own));
+    }
+    releaseBitmaps();
+    for (const Case& c : cases) EXPECT_TRUE(c.bitmap->empty());
+    loadBitmaps(); // for the tests that follow
+    for (const Case& c : cases) EXPECT_EQ(c.bitmap->width(), c.width);
+}
+
+TEST(Click, EveryCallStartsOneClickAndReturns) {
+    int before = playClickCount;
+    playClick();
+    playClick(); // the second cuts the first short; neither waits
+    EXPECT_EQ(playClickCount, before + 2);
+}
+
 // ---- Buttons: hit test -----------------------------------------------------------------------------
 
 MCButton button(int x, int y, int w, bool visible = true) {
