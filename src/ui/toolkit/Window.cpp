@@ -17,14 +17,14 @@ namespace {
 const wchar_t* const kWindowClass = L"TarrowinWindow";
 const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
 
-void registerWindowClass() {
+void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
     if (registered) return;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     // Double clicks arrive as their own messages only with CS_DBLCLKS.
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW; // replaced per window at WM_NCCREATE
+    wc.lpfnWndProc = windowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
@@ -81,9 +81,10 @@ TWindow::~TWindow() {
 }
 
 void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
-    registerWindowClass();
+    registerWindowClass(windowProc);
     RECT r{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(style));
+    // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us.
     CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), CW_USEDEFAULT, CW_USEDEFAULT,
                     r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     try {
