@@ -4,8 +4,7 @@
 set -euo pipefail
 program_dir=$1
 store=$program_dir/minecrafts
-appdata_unix=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming
-[ -d "$appdata_unix" ] || appdata_unix=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming
+appdata_unix=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
 
 # Writes a name file in the Polish ANSI code page with CR LF line ends.
 name_file() { printf '%s\r\n%s\r\n' "$2" "$3" | iconv -f UTF-8 -t CP1250 >"$1/name"; }

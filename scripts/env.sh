@@ -4,7 +4,7 @@ export WINEPREFIX=$BUILD_DIR/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,mscoree,mshtml=d"
-export LC_ALL=pl_PL.UTF-8
+{ export LC_ALL=pl_PL.UTF-8; } 2>/dev/null # bash warns when the locale is not generated; Wine needs only the name
 
 build_tarrowin() {
   cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "$@"
