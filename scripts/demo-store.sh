@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Folder names stay ASCII: Wine reads Unix names in the locale charset, which may not be generated.
 # Lays out sample copies in the program folder $1, and a small .minecraft for the Wine user, so a
 # newcomer sees tiles, pages and sizes at once. Runs inside the environment of scripts/env.sh.
 set -euo pipefail
@@ -15,7 +16,7 @@ fill() {
 }
 
 mkdir -p "$store"
-fill "$appdata_unix/.minecraft/saves/Świat" 6 512
+fill "$appdata_unix/.minecraft/saves/Swiat" 6 512
 fill "$appdata_unix/.minecraft/versions" 4 256
 
 make_copy() { # folder, name, description, files, KiB each

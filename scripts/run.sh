@@ -32,7 +32,7 @@ trap cleanup EXIT
 start_wine
 
 if [ "$demo" = 1 ]; then
-  bash scripts/demo-store.sh "$RUN_DIR"
+  LC_ALL=C.UTF-8 bash scripts/demo-store.sh "$RUN_DIR"
 fi
 
 if [ "$own_display" = 0 ]; then
@@ -45,7 +45,7 @@ wine "$RUN_DIR/Tarrowin.exe" >"$BUILD_DIR/run.log" 2>&1 </dev/null &
 PROGRAM_PID=$!
 win=""
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^Tarrowin - Alpha$' 2>/dev/null | head -n 1 || true)
+  win=$(xdotool search --onlyvisible --name '^Tarrowin - Alpha$' 2>/dev/null | head -n 1 || true)
   [ -n "$win" ] && break
   sleep 0.2
 done

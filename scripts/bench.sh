@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark (bench/*_bench.cpp) under Wine on its own Xvfb and prints one table of the
+# results. Timings are medians of alternating rounds; each ratio compares two things measured in the same run.
+#   scripts/bench.sh           the full sizes (20,000 files for the tasks; a few minutes)
+#   scripts/bench.sh --quick   small sizes, to see that everything runs
+# The full output of each benchmark lands in $BUILD_DIR/bench/<name>.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+quick=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    *) echo "usage: scripts/bench.sh [--quick]" >&2; exit 2 ;;
+  esac
+done
+bash scripts/setup.sh
+source scripts/env.sh
+build_tarrowin
+cmake --build "$BUILD_DIR" --target benchmarks -j "$(nproc)"
+
+XVFB_PID=""
+cleanup() { stop_wine; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+trap cleanup EXIT
+start_xvfb
+start_wine
+
+args_for() {
+  [ "$quick" = 1 ] || return 0
+  case "$1" in
+    task_bench) echo "--files 2000 --rounds 3" ;;
+    refresh_bench) echo "--files 200 --rounds 5" ;;
+    startup_bench) echo "--rounds 3" ;;
+  esac
+}
+
+status=0
+results=()
+for exe in "$BUILD_DIR"/bench/*.exe; do
+  name=$(basename "$exe" .exe)
+  log="$BUILD_DIR/bench/$name.log"
+  echo "== $name $(args_for "$name")"
+  # shellcheck disable=SC2046
+  if ! wine "$exe" $(args_for "$name") >"$log" 2>&1 </dev/null; then
+    echo "   $name failed; see $log" >&2
+    status=1
+  fi
+  grep -v '^RESULT|' "$log" | tr -d '\r' | sed 's/^/   /'
+  while IFS= read -r line; do results+=("$line"); done < <(grep '^RESULT|' "$log" | tr -d '\r' || true)
+done
+
+echo
+echo "| benchmark | measured | baseline | measured (ms) | baseline (ms) | ratio | goal |"
+echo "|---|---|---|---:|---:|---:|---|"
+for line in "${results[@]}"; do
+  IFS='|' read -r _ bench measured baseline tm tb ratio goal <<<"$line"
+  echo "| $bench | $measured | $baseline | $tm | $tb | $ratio | $goal |"
+done
+exit $status
