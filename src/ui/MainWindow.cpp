@@ -1,5 +1,10 @@
 #include "ui/MainWindow.h"
 
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/Resources.h"
+
 std::unique_ptr<TForm1> Form1;
 std::unique_ptr<TMCButtons> mainButtons;
 
@@ -26,9 +31,54 @@ int currentPage = 0;
 std::unique_ptr<tk::TBitmap> backBuffer;
 std::unique_ptr<tk::TBitmap> tileBuffer;
 
-void TForm1::FormCreate() {}
-void TForm1::FormDestroy() {}
-void TForm1::FormCloseQuery(bool&) {}
+void TForm1::FormCreate() {
+    // Placed before anything is shown: the dialog centres itself over this window.
+    setPosition(tk::screenWidth() / 2 - width() / 2, tk::screenHeight() / 2 - height() / 2);
+    bottomBarHeight = 80;
+
+    const std::wstring store = storeFolder();
+    if (!folderExists(store) && !createFolder(store))
+        showDialog(L"BŁĄD: Nie można utworzyć folderu na kopie gry.", wtMessage);
+
+    setCaption(tk::Application.Title);
+
+    copyList = std::make_unique<TMCList>();
+    try {
+        refreshList(false);
+    } catch (const std::exception& e) {
+        // The window must still open and work with whatever the refresh listed before it stopped.
+        tk::Application.showException(e);
+    }
+
+    mainButtons = std::make_unique<TMCButtons>();
+    mainButtons->BTNL = &bmpBtnL;
+    mainButtons->BTNM = &bmpBtnM;
+    mainButtons->BTNR = &bmpBtnR;
+    mainButtons->BTNHL = &bmpBtnHL;
+    mainButtons->BTNHM = &bmpBtnHM;
+    mainButtons->BTNHR = &bmpBtnHR;
+    for (const wchar_t* caption : {L"Dodaj", L"Kopiuj", L"Edytuj", L"Usuń", L"Przejdź do folderu"})
+        mainButtons->add(caption, 0, 0);
+
+    currentPage = 1;
+    lastDragPage = 1;
+    tileBuffer = std::make_unique<tk::TBitmap>();
+    backBuffer = std::make_unique<tk::TBitmap>();
+}
+
+void TForm1::FormDestroy() {
+    releaseBitmaps();
+    backBuffer.reset();
+    tileBuffer.reset();
+    copyList.reset();
+    mainButtons.reset();
+    removeFont();
+}
+
+void TForm1::FormCloseQuery(bool& CanClose) {
+    playClick();
+    CanClose = true;
+}
 
 void TForm1::onCreate() { FormCreate(); }
 void TForm1::onDestroy() { FormDestroy(); }
@@ -42,5 +92,19 @@ void TForm1::onMouseUp(tk::MouseButton button, int x, int y) { FormMouseUp(butto
 void TForm1::onDblClick() { FormDblClick(); }
 void TForm1::onCloseQuery(bool& canClose) { FormCloseQuery(canClose); }
 
-void createMainWindow() {}
-void destroyMainWindow() {}
+void createMainWindow() {
+    Form1 = std::make_unique<TForm1>();
+    Form1->create(tk::FrameStyle::Sizeable, 801, 464);
+    tk::Application.MainForm = Form1.get();
+    tk::Application.OnActivate = [] {
+        if (Form1) Form1->ApplicationEvents1Activate();
+    };
+}
+
+void destroyMainWindow() {
+    if (!Form1) return;
+    tk::Application.OnActivate = nullptr;
+    Form1->destroy();
+    if (tk::Application.MainForm == Form1.get()) tk::Application.MainForm = nullptr;
+    Form1.reset();
+}

@@ -1,3 +1,22 @@
 #include "ui/Startup.h"
 
-int runTarrowin() { return 0; }
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/Window.h"
+
+int runTarrowin() {
+    tk::Application.initialize();
+    tk::Application.Title = L"Tarrowin - Alpha";
+    // The font comes first: building a button set measures its captions in it.
+    installFont();
+    loadBitmaps();
+    // The dialog exists before the main window's creation, which can report only through it.
+    createDialog();
+    createMainWindow();
+    Form1->show();
+    tk::Application.run();
+    destroyDialog();
+    destroyMainWindow();
+    return 0;
+}

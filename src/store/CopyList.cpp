@@ -1,0 +1,127 @@
+#include "store/CopyList.h"
+
+#include "store/FileSystem.h"
+#include "store/NameFile.h"
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+
+#include <windows.h>
+
+#include <cmath>
+
+// DirUtil.h cannot be included beside Dialog.h while both declare a `progressPercent`; until one is
+// renamed, the one routine needed from it is declared here.
+void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
+
+std::unique_ptr<TMCList> copyList;
+
+namespace {
+
+const wchar_t* const kDefaultFolder = L"0default";
+const wchar_t* const kNameFile = L"name";
+// Enumeration mask of the scan: folders and plain files, hidden and system entries left out.
+constexpr std::uint32_t kScanMask = 16;
+
+std::wstring defaultFolder() { return joinPath(storeFolder(), kDefaultFolder); }
+
+std::int64_t measuredBytes(const std::wstring& folder) {
+    std::int64_t bytes = 0;
+    std::int64_t files = 0;
+    measureDir(folder, bytes, files);
+    return bytes;
+}
+
+} // namespace
+
+std::int32_t TMCList::add(const std::wstring& Name, const std::wstring& Descr, const std::wstring& dirPath,
+                          const std::wstring& dirName, std::int64_t sizeBytes) {
+    ++ItemsCount;
+    Items.resize(static_cast<std::size_t>(ItemsCount));
+    MCDir& entry = Items.back();
+    entry.dirPath = dirPath;
+    entry.dirName = dirName;
+    entry.Name = Name;
+    entry.Descr = Descr;
+    // Floating point and a 32-bit floor, as the classic program computed it; equal to whole megabytes
+    // for every real folder size.
+    const double megabytes = static_cast<double>(sizeBytes) / 1024.0 / 1024.0;
+    entry.Size = static_cast<std::int64_t>(static_cast<std::int32_t>(std::floor(megabytes)));
+    return ItemsCount - 1;
+}
+
+std::int32_t TMCList::find(const std::wstring& dirPath, const std::wstring& dirName) const {
+    for (std::int32_t i = 0; i < ItemsCount; ++i) {
+        const MCDir& entry = Items[static_cast<std::size_t>(i)];
+        if (entry.dirPath == dirPath && entry.dirName == dirName) return i;
+    }
+    return -1;
+}
+
+void TMCList::clear() {
+    ItemsCount = 0;
+    Items.clear();
+}
+
+std::wstring getEnvVar(const std::wstring& name) {
+    const DWORD needed = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed - 1, L'\0');
+    GetEnvironmentVariableW(name.c_str(), value.data(), needed);
+    return value;
+}
+
+std::wstring getAppData() { return getEnvVar(L"APPDATA"); }
+
+std::wstring storeFolder() { return joinPath(programFolder(), L"minecrafts"); }
+
+void loadDefaultCopy() {
+    const std::wstring folder = defaultFolder();
+    const std::wstring nameFile = joinPath(folder, kNameFile);
+    if (!(folderExists(folder) && fileExists(nameFile))) {
+        if (!folderExists(folder) && !createFolder(folder))
+            showDialog(L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.", wtMessage);
+        // Written once; from then on only the edit command rewrites it.
+        if (!fileExists(nameFile) && folderExists(folder))
+            writeNameFile(nameFile, L"Domyślny (%APPDATA%)",
+                          L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
+    }
+
+    TNameFile file;
+    file.open(nameFile);
+    // No fallback texts for the default entry: a missing line is just empty.
+    const std::wstring name = file.readLine();
+    const std::wstring descr = file.readLine();
+    file.close();
+
+    const std::wstring appData = getAppData();
+    const std::int64_t bytes = measuredBytes(joinPath(appData, L".minecraft"));
+    copyList->add(name, descr, appData, L".", bytes);
+}
+
+void scanCopies() {
+    const std::wstring store = storeFolder();
+    enumerateDir(store, L"*", kScanMask, [&](const DirEntry& entry) {
+        if (entry.name == L"." || entry.name == L".." || entry.name == kDefaultFolder) return true;
+        const std::wstring copyFolder = joinPath(store, entry.name);
+        const std::wstring nameFile = joinPath(copyFolder, kNameFile);
+        if (!fileExists(nameFile)) return true;
+
+        TNameFile file;
+        file.open(nameFile);
+        const std::wstring name = file.eof() ? std::wstring(L"Brak nazwy") : file.readLine();
+        const std::wstring descr = file.eof() ? std::wstring(L"Brak opisu") : file.readLine();
+        const std::int64_t bytes = measuredBytes(copyFolder);
+        copyList->add(name, descr, store, entry.name, bytes);
+        file.close();
+        return true;
+    });
+}
+
+void refreshList(bool repaint) {
+    if (!copyList) copyList = std::make_unique<TMCList>();
+    copyList->clear();
+    loadDefaultCopy();
+    scanCopies();
+    if (repaint && Form1) Form1->FormPaint();
+    if (copyList->ItemsCount < selectedIndex) selectedIndex = copyList->ItemsCount;
+}

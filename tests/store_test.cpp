@@ -1,0 +1,403 @@
+// The store on disk and its list: the default entry, the scan of the store folder, the name file in the
+// system's code page, sizes in megabytes, and an input/output failure that stops a refresh.
+#include "DialogDriver.h"
+#include "TempTree.h"
+
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "store/IoError.h"
+#include "store/NameFile.h"
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/Window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+
+namespace {
+
+const std::string kDefaultNameBytes = "Domy\x9Clny (%APPDATA%)\r\n"
+                                      "Domy\x9Clny katalog Minecraft w danych aplikacji u\xBFytkownika.\r\n";
+constexpr std::int64_t kMB = 1024 * 1024;
+
+std::optional<std::wstring> envVar(const wchar_t* name) {
+    const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) return std::nullopt;
+    std::wstring value(needed, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
+    return value;
+}
+
+void setEnv(const wchar_t* name, const std::optional<std::wstring>& value) {
+    SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+}
+
+// A program folder of its own with a store in it, and an APPDATA beside it.
+class StoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        savedAppData_ = envVar(L"APPDATA");
+        setProgramFolderOverride(tree.root());
+        SetEnvironmentVariableW(L"APPDATA", tree.makeDir(L"appdata").c_str());
+        tree.makeDir(L"minecrafts");
+        copyList = std::make_unique<TMCList>();
+        selectedIndex = 0;
+    }
+    void TearDown() override {
+        copyList.reset();
+        selectedIndex = 0;
+        setProgramFolderOverride(L"");
+        setEnv(L"APPDATA", savedAppData_);
+    }
+
+    std::wstring store() const { return tree.path(L"minecrafts"); }
+    void makeCopy(const std::wstring& dirName, const std::string& nameFile) {
+        tree.makeFile(L"minecrafts\\" + dirName + L"\\name", nameFile);
+    }
+    const MCDir* entry(const std::wstring& dirName) const {
+        const std::int32_t i = copyList->find(store(), dirName);
+        return i < 0 ? nullptr : &copyList->Items[static_cast<std::size_t>(i)];
+    }
+
+    TempTree tree;
+
+private:
+    std::optional<std::wstring> savedAppData_;
+};
+
+TEST_F(StoreTest, ListsTheDefaultEntryFirstThenOnlyVisibleFoldersWithANameFile) {
+    makeCopy(L"A", "Alfa\r\nopis A\r\n");
+    tree.makeDir(L"minecrafts\\B\\.minecraft");
+    makeCopy(L"Ukryty", "Ukryty\r\n");
+    tree.setAttributes(L"minecrafts\\Ukryty", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    makeCopy(L"Systemowy", "Systemowy\r\n");
+    tree.setAttributes(L"minecrafts\\Systemowy", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+    tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j domy\x9Clny\r\nopis\r\n");
+    tree.makeFile(L"minecrafts\\plik", "Plik\r\n");
+
+    refreshList(false);
+
+    ASSERT_EQ(copyList->ItemsCount, 2);
+    ASSERT_EQ(copyList->Items.size(), 2u);
+    const MCDir& first = copyList->Items[0];
+    EXPECT_EQ(first.Name, L"Mój domyślny");
+    EXPECT_EQ(first.Descr, L"opis");
+    EXPECT_EQ(first.dirPath, tree.path(L"appdata"));
+    EXPECT_EQ(first.dirName, L".");
+    const MCDir& second = copyList->Items[1];
+    EXPECT_EQ(second.Name, L"Alfa");
+    EXPECT_EQ(second.Descr, L"opis A");
+    EXPECT_EQ(second.dirPath, store()); // no trailing backslash
+    EXPECT_EQ(second.dirName, L"A");
+}
+
+TEST_F(StoreTest, ReadsNameFileLinesWithFallbacksOnlyAtTheEnd) {
+    struct Case {
+        const wchar_t* dirName;
+        std::string content;
+        const wchar_t* name;
+        const wchar_t* descr;
+    };
+    const Case cases[] = {
+        {L"jedna", "Kraina\r\n", L"Kraina", L"Brak opisu"},
+        {L"jednaBezKonca", "Kraina", L"Kraina", L"Brak opisu"},
+        {L"pusty", "", L"Brak nazwy", L"Brak opisu"},
+        {L"pustaPierwsza", "\r\nopis\r\n", L"", L"opis"},
+        {L"samaPrzerwa", "\n", L"", L"Brak opisu"},
+        {L"lf", "Nazwa\nOpis\n", L"Nazwa", L"Opis"},
+        {L"bezKonca", "Nazwa\r\nOpis", L"Nazwa", L"Opis"},
+        {L"trzy", "a\r\nb\r\nc\r\n", L"a", L"b"},
+        {L"samotneCR", "a\r\r\nb\rc\r\n", L"a\r", L"b\rc"},
+    };
+    for (const Case& c : cases) makeCopy(c.dirName, c.content);
+
+    refreshList(false);
+
+    ASSERT_EQ(copyList->ItemsCount, 1 + static_cast<std::int32_t>(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.dirName));
+        const MCDir* e = entry(c.dirName);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Name, c.name);
+        EXPECT_EQ(e->Descr, c.descr);
+    }
+}
+
+TEST_F(StoreTest, SizesAreWholeMegabytesOfTheWholeCopyFolderRoundedDown) {
+    // The name file counts: it is part of the copy folder.
+    const std::string nameFile = "x\r\n";
+    const auto rest = [&](std::int64_t total) { return total - static_cast<std::int64_t>(nameFile.size()); };
+    makeCopy(L"poltora", nameFile);
+    tree.makeFile(L"minecrafts\\poltora\\.minecraft\\saves\\level.dat", rest(kMB + kMB / 2));
+    makeCopy(L"prawieMega", nameFile);
+    tree.makeFile(L"minecrafts\\prawieMega\\.minecraft\\options.txt", rest(kMB - 1));
+    makeCopy(L"rowno", nameFile);
+    tree.makeFile(L"minecrafts\\rowno\\inne.bin", rest(kMB));
+    tree.makeFile(L"appdata\\.minecraft\\a.bin", 2 * kMB);
+    tree.makeFile(L"appdata\\.minecraft\\b\\c.bin", kMB / 2);
+    tree.makeFile(L"appdata\\nie-liczony.bin", kMB); // beside .minecraft, not in it
+
+    refreshList(false);
+
+    EXPECT_EQ(copyList->Items[0].Size, 2);
+    EXPECT_EQ(entry(L"poltora")->Size, 1);
+    EXPECT_EQ(entry(L"prawieMega")->Size, 0);
+    EXPECT_EQ(entry(L"rowno")->Size, 1);
+}
+
+TEST(CopyListTest, AddConvertsBytesToWholeMegabytesAndGrowsByOne) {
+    const struct {
+        std::int64_t bytes;
+        std::int64_t size;
+    } cases[] = {{0, 0}, {kMB - 1, 0}, {kMB, 1}, {kMB + kMB / 2, 1}, {5LL * 1024 * kMB, 5120}};
+    TMCList list;
+    for (const auto& c : cases) {
+        const std::int32_t index = list.add(L"n", L"d", L"p", L"k", c.bytes);
+        EXPECT_EQ(index, list.ItemsCount - 1);
+        EXPECT_EQ(list.Items.size(), static_cast<std::size_t>(list.ItemsCount));
+        EXPECT_EQ(list.Items.back().Size, c.size) << c.bytes;
+    }
+    EXPECT_EQ(list.Items[0].Name, L"n"); // earlier entries keep their values
+    list.clear();
+    EXPECT_EQ(list.ItemsCount, 0);
+    EXPECT_TRUE(list.Items.empty());
+}
+
+TEST(CopyListTest, FindComparesBothPartsExactlyAndGivesTheFirstMatch) {
+    TMCList list;
+    list.add(L"d", L"", L"C:\\appdata", L".", 0);
+    list.add(L"a", L"", L"C:\\gry\\minecrafts", L"Kopia", 0);
+    list.add(L"b", L"", L"C:\\gry\\minecrafts", L"Kopia", 0);
+    EXPECT_EQ(list.find(L"C:\\gry\\minecrafts", L"Kopia"), 1);
+    EXPECT_EQ(list.find(L"C:\\gry\\minecrafts", L"kopia"), -1);
+    EXPECT_EQ(list.find(L"C:\\GRY\\minecrafts", L"Kopia"), -1);
+    EXPECT_EQ(list.find(L"C:\\gry\\minecrafts\\", L"Kopia"), -1);
+    EXPECT_EQ(list.find(L"C:\\appdata", L"."), 0);
+    EXPECT_EQ(TMCList().find(L"", L""), -1);
+}
+
+TEST_F(StoreTest, RefreshLowersTheSelectionToTheListLengthOnly) {
+    makeCopy(L"A", "A\r\n");
+    makeCopy(L"B", "B\r\n");
+    const struct {
+        int before;
+        int after;
+    } cases[] = {{5, 3}, {4, 3}, {3, 3}, {2, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        selectedIndex = c.before;
+        refreshList(false);
+        EXPECT_EQ(copyList->ItemsCount, 3);
+        EXPECT_EQ(selectedIndex, c.after) << "from " << c.before;
+    }
+}
+
+TEST_F(StoreTest, TheDefaultNameFileIsWrittenWhenMissingAndNeverRewritten) {
+    const std::wstring nameFile = tree.path(L"minecrafts\\0default\\name");
+    refreshList(false); // no 0default folder at all
+    EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
+    EXPECT_EQ(copyList->Items[0].Name, L"Domyślny (%APPDATA%)");
+    EXPECT_EQ(copyList->Items[0].Descr, L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
+
+    // One line only: the default entry has no fallback texts, and the refresh leaves the file alone.
+    tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j\r\n");
+    refreshList(false);
+    EXPECT_EQ(readFile(nameFile), "M\xF3j\r\n");
+    EXPECT_EQ(copyList->Items[0].Name, L"Mój");
+    EXPECT_EQ(copyList->Items[0].Descr, L"");
+
+    ASSERT_TRUE(DeleteFileW(nameFile.c_str()));
+    refreshList(false);
+    EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
+}
+
+TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
+    ASSERT_EQ(GetACP(), 1250u) << "the tests run with the Polish code page";
+    const struct {
+        const wchar_t* dirName;
+        const wchar_t* name;
+        std::string bytes;
+        const wchar_t* readBack;
+    } cases[] = {
+        {L"polski", L"Kopia świata", "Kopia \x9Cwiata", L"Kopia świata"},
+        {L"wszystkie", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF",
+         L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"},
+        {L"cyrylica", L"Жук", "???", L"???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.dirName));
+        const std::wstring path = tree.makeDir(L"minecrafts\\" + std::wstring(c.dirName)) + L"\\name";
+        writeNameFile(path, c.name, L"opis");
+        EXPECT_EQ(readFile(path), c.bytes + "\r\nopis\r\n"); // no byte-order mark, CR LF
+    }
+    refreshList(false);
+    for (const auto& c : cases) EXPECT_EQ(entry(c.dirName)->Name, c.readBack);
+}
+
+TEST_F(StoreTest, WritingReplacesTheWholeFileAndReportsFailures) {
+    const std::wstring path = tree.makeFile(L"minecrafts\\A\\name", std::string(5000, 'x') + "\r\nstary opis\r\n");
+    writeNameFile(path, L"nowa", L"");
+    EXPECT_EQ(readFile(path), "nowa\r\n\r\n");
+
+    try {
+        writeNameFile(tree.path(L"brak\\name"), L"a", L"b");
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+    }
+    EXPECT_FALSE(tree.exists(L"brak"));
+}
+
+TEST_F(StoreTest, LongLinesAndBinaryJunkAreReadWithoutHarm) {
+    makeCopy(L"dlugi", std::string(10 * kMB, 'a') + "\r\nopis\r\n" + std::string(kMB, '\n'));
+    std::string junk;
+    for (int round = 0; round < 300; ++round)
+        for (int byte = 0; byte < 256; ++byte) junk += static_cast<char>((byte * 7 + round) & 0xFF);
+    makeCopy(L"smieci", junk);
+
+    refreshList(false);
+
+    ASSERT_NE(entry(L"dlugi"), nullptr);
+    EXPECT_EQ(entry(L"dlugi")->Name.size(), static_cast<std::size_t>(10 * kMB));
+    EXPECT_EQ(entry(L"dlugi")->Descr, L"opis");
+    ASSERT_NE(entry(L"smieci"), nullptr);
+    EXPECT_EQ(entry(L"smieci")->Name.find(L'\n'), std::wstring::npos);
+}
+
+TEST_F(StoreTest, WithoutAppDataTheDefaultEntryHasAnEmptyPathAndNoSize) {
+    tree.makeFile(L"appdata\\.minecraft\\a.bin", 3 * kMB);
+    const std::optional<std::wstring> values[] = {std::nullopt, std::wstring()};
+    for (const auto& value : values) {
+        SCOPED_TRACE(value ? "empty" : "missing");
+        setEnv(L"APPDATA", value);
+        EXPECT_EQ(getAppData(), L"");
+        refreshList(false);
+        ASSERT_GE(copyList->ItemsCount, 1);
+        EXPECT_EQ(copyList->Items[0].dirPath, L"");
+        EXPECT_EQ(copyList->Items[0].dirName, L".");
+        EXPECT_EQ(copyList->Items[0].Size, 0);
+    }
+}
+
+TEST(EnvironmentTest, GetEnvVarGivesTheWholeValue) {
+    const std::wstring longValue(5000, L'ż');
+    const struct {
+        const wchar_t* name;
+        std::optional<std::wstring> value;
+        std::wstring expected;
+    } cases[] = {
+        {L"TARROWIN_TEST_A", L"wartość", L"wartość"},
+        {L"TARROWIN_TEST_B", longValue, longValue},
+        {L"TARROWIN_TEST_C", std::nullopt, L""},
+    };
+    for (const auto& c : cases) {
+        setEnv(c.name, c.value);
+        EXPECT_EQ(getEnvVar(c.name), c.expected) << toUtf8(c.name);
+        setEnv(c.name, std::nullopt);
+    }
+}
+
+// A window whose press refreshes the list, as the activation and the commands do, so the failure goes
+// through the toolkit's own dispatch.
+class RefreshingWindow : public tk::TWindow {
+public:
+    int presses = 0;
+    int moves = 0;
+
+protected:
+    void onMouseDown(tk::MouseButton, int, int) override {
+        ++presses;
+        refreshList(false);
+    }
+    void onMouseMove(int, int) override { ++moves; }
+};
+
+std::wstring systemText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = buffer ? buffer : L"";
+    if (buffer) LocalFree(buffer);
+    return text;
+}
+
+TEST_F(StoreTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
+    makeCopy(L"A", "A\r\n");
+    makeCopy(L"B", "B\r\n");
+    makeCopy(L"C", "C\r\n");
+    HeldFile held(tree.path(L"minecrafts\\B\\name"));
+    ASSERT_TRUE(held.held());
+
+    selectedIndex = 7;
+    try {
+        refreshList(false);
+        ADD_FAILURE() << "the refresh went past a locked name file";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+    }
+    // What was appended before the failure stays; the clamp of that refresh does not happen.
+    ASSERT_GE(copyList->ItemsCount, 1);
+    EXPECT_EQ(copyList->Items[0].dirName, L".");
+    EXPECT_EQ(copyList->find(store(), L"B"), -1);
+    EXPECT_LE(copyList->ItemsCount, 3);
+    EXPECT_EQ(selectedIndex, 7);
+
+    RefreshingWindow window;
+    window.create(tk::FrameStyle::Sizeable, 200, 100);
+    tk::Application.silentErrorReports = true;
+    tk::Application.lastErrorReport.clear();
+    PostMessageW(window.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    PostMessageW(window.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(11, 11));
+    tk::Application.processMessages();
+    tk::Application.silentErrorReports = false;
+    EXPECT_EQ(window.presses, 1);
+    EXPECT_EQ(window.moves, 1); // the program went on
+    EXPECT_FALSE(tk::Application.lastErrorReport.empty());
+    const std::wstring expected = systemText(ERROR_SHARING_VIOLATION);
+    if (!expected.empty()) {
+        EXPECT_EQ(expected.rfind(tk::Application.lastErrorReport, 0), 0u);
+    }
+    tk::Application.lastErrorReport.clear();
+    window.destroy();
+}
+
+TEST_F(StoreTest, ALockedDefaultNameFileLeavesTheListEmpty) {
+    tree.makeFile(L"minecrafts\\0default\\name", "D\r\n");
+    makeCopy(L"A", "A\r\n");
+    HeldFile held(tree.path(L"minecrafts\\0default\\name"));
+    ASSERT_TRUE(held.held());
+    EXPECT_THROW(refreshList(false), IoError);
+    EXPECT_EQ(copyList->ItemsCount, 0);
+}
+
+TEST_F(StoreTest, AFolderForTheDefaultDescriptionThatCannotBeMadeIsReportedThenTheRefreshFails) {
+    // A plain file in its place: the folder cannot be created, so the name file cannot be written or read.
+    tree.makeFile(L"minecrafts\\0default", "nie folder");
+    makeCopy(L"A", "A\r\n");
+    installFont();
+    loadBitmaps();
+    createDialog();
+    {
+        DialogScript script;
+        script.next(pressKey(VK_RETURN));
+        try {
+            refreshList(false);
+            ADD_FAILURE() << "the refresh read a name file that cannot exist";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+        }
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        ASSERT_EQ(script.texts().size(), 1u);
+        EXPECT_EQ(script.texts()[0], L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.");
+    }
+    EXPECT_EQ(copyList->ItemsCount, 0);
+    EXPECT_EQ(readFile(tree.path(L"minecrafts\\0default")), "nie folder");
+    destroyDialog();
+    releaseBitmaps();
+    removeFont();
+}
+
+} // namespace
