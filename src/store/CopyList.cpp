@@ -1,5 +1,6 @@
 #include "store/CopyList.h"
 
+#include "store/DirUtil.h"
 #include "store/FileSystem.h"
 #include "store/NameFile.h"
 #include "ui/Dialog.h"
@@ -8,10 +9,6 @@
 #include <windows.h>
 
 #include <cmath>
-
-// DirUtil.h cannot be included beside Dialog.h while both declare a `progressPercent`; until one is
-// renamed, the one routine needed from it is declared here.
-void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
 
 std::unique_ptr<TMCList> copyList;
 
