@@ -1,0 +1,604 @@
+// The dialog Form2 driven as a user drives it: keys, characters, clicks and the close command are posted to the
+// real windows, the dialog is shown modally, and the results, the files on disk and the pixels of its
+// picture are checked.
+#include "DialogDriver.h"
+#include "LookFixture.h"
+#include "TempTree.h"
+
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr tk::TColor kTrackGrey = 0x808080;
+constexpr tk::TColor kBarGreen = 0x80FF80;
+constexpr tk::TColor kCounterGrey = 0xDBDBDB;
+constexpr tk::TColor kFrameGrey = 0xA0A0A0;
+constexpr int kBarRow = 89; // a row through the middle of the bar (85 to 92)
+
+const std::wstring kCopied = L"Kopia gry została utworzona.";
+const std::wstring kDeleted = L"Kopia gry została usunęta.";
+const std::wstring kCopyFailed =
+    L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie.";
+const std::wstring kDeleteFailed = L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.";
+
+std::vector<std::wstring> visibleCaptions() {
+    std::vector<std::wstring> shown;
+    for (const MCButton& b : dialogButtons->Buttons)
+        if (b.Visible) shown.push_back(b.Caption);
+    return shown;
+}
+
+int buttonX(const std::wstring& caption) { return buttonCentre(caption).x - 75; }
+
+// What the bar row holds, told apart by colour: how many green pixels from x 100 on, then how many track pixels.
+struct BarRow {
+    int green = 0;
+    int track = 0;
+};
+
+BarRow readBarRow(const tk::TBitmap& picture) {
+    BarRow row;
+    int x = 100;
+    while (x < picture.width() && picture.pixel(x, kBarRow) == kBarGreen) ++row.green, ++x;
+    while (x < picture.width() && picture.pixel(x, kBarRow) == kTrackGrey) ++row.track, ++x;
+    return row;
+}
+
+// The area from (left, top) to (right, bottom) shows the bare background: bmpBG tiled from (0, 0).
+bool showsBackground(const tk::TBitmap& picture, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (picture.pixel(x, y) != bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height())) return false;
+    return true;
+}
+
+// Keeps the dialog's picture as a BMP in the folder named by TARROWIN_PICTURES (a Unix path), to look at.
+void keepPicture(const char* name) {
+    const char* folder = std::getenv("TARROWIN_PICTURES");
+    if (!folder || !*folder || !dialogBuffer) return;
+    EXPECT_TRUE(saveBitmapFile(*dialogBuffer, unixToWine(std::string(folder) + "/" + name + ".bmp")));
+}
+
+int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += picture.pixel(x, y) == colour;
+    return n;
+}
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        tk::Application.Title = L"Tarrowin - Alpha";
+        tk::Application.silentErrorReports = true;
+        ensureLookLoaded();
+        setProgramFolderOverride(tree.root());
+        store = tree.makeDir(L"minecrafts");
+        createDialog();
+        ASSERT_TRUE(Form2 && Form2->handle());
+    }
+    void TearDown() override {
+        discardDialogInput();
+        destroyDialog();
+        setProgramFolderOverride(L"");
+        EXPECT_EQ(tk::Application.lastErrorReport, L"");
+        tk::Application.lastErrorReport.clear();
+    }
+
+    // A task window over taskSource, as the commands open it.
+    void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target = L"",
+                  bool fromDefault = false) {
+        dialogText = task == ptCopy ? L"Czy na pewno chcesz skopiować?" : L"Czy na pewno chcesz usunąć?";
+        taskSource = source;
+        taskTarget = target;
+        taskFromDefault = fromDefault;
+        Form2->InitWindow(wtTask, task);
+    }
+
+    TempTree tree;
+    std::wstring store;
+};
+
+TEST_F(DialogTest, CreatedHiddenWithTheTitleItsButtonsAndTheTextBox) {
+    EXPECT_FALSE(Form2->visible());
+    EXPECT_EQ(Form2->caption(), L"Tarrowin - Alpha");
+    EXPECT_EQ(Form2->clientWidth(), 600);
+    EXPECT_EQ(Form2->clientHeight(), 160);
+    ASSERT_EQ(dialogButtons->ButtonsCount, 4);
+    const wchar_t* captions[] = {L"OK", L"Tak", L"Nie", L"Anuluj"};
+    const int xs[] = {0, 125, 325, 325};
+    for (int i = 0; i < 4; ++i) {
+        const MCButton& b = dialogButtons->Buttons[i];
+        EXPECT_EQ(b.Caption, captions[i]);
+        EXPECT_EQ(b.X, xs[i]) << b.Caption;
+        EXPECT_EQ(b.Y, 112);
+        EXPECT_EQ(b.Width, 150);
+        EXPECT_TRUE(b.Visible);
+    }
+    EXPECT_EQ(Form2->Edit1.left(), 124);
+    EXPECT_EQ(Form2->Edit1.top(), 65);
+    EXPECT_EQ(Form2->Edit1.width(), 353);
+    EXPECT_EQ(Form2->Edit1.height(), 32);
+    EXPECT_FALSE(GetWindowLongPtrW(Form2->Edit1.handle(), GWL_STYLE) & (WS_VISIBLE | WS_BORDER));
+    ASSERT_TRUE(dialogBuffer);
+    EXPECT_EQ(dialogBuffer->width(), 600);
+    EXPECT_EQ(dialogBuffer->height(), 160);
+}
+
+TEST_F(DialogTest, PaintBeforeCreationDrawsNothing) {
+    destroyDialog();
+    ASSERT_FALSE(dialogBuffer);
+    TForm2 early;
+    early.FormPaint();
+    EXPECT_FALSE(dialogBuffer);
+    EXPECT_FALSE(dialogButtons);
+    createDialog();
+}
+
+struct KeyCase {
+    std::int8_t windowType;
+    WORD key;
+    int result;
+    std::vector<std::wstring> shown;
+};
+
+TEST_F(DialogTest, EnterAndEscapeAnswerByWindowType) {
+    const KeyCase cases[] = {
+        {wtMessage, VK_RETURN, resultOK, {L"OK"}},     {wtMessage, VK_ESCAPE, resultOK, {L"OK"}},
+        {wtQuestion, VK_RETURN, resultYes, {L"Tak", L"Nie"}}, {wtQuestion, VK_ESCAPE, resultNo, {L"Tak", L"Nie"}},
+        {wtInput, VK_RETURN, resultOK, {L"OK", L"Anuluj"}},   {wtInput, VK_ESCAPE, resultNo, {L"OK", L"Anuluj"}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window type " << int(c.windowType) << ", key " << c.key);
+        dialogText = L"Pytanie";
+        Form2->InitWindow(c.windowType, ptNone);
+        EXPECT_EQ(visibleCaptions(), c.shown);
+        const int clicks = playClickCount;
+        queueKey(c.key);
+        EXPECT_EQ(Form2->showModal(), c.result);
+        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_FALSE(Form2->visible());
+    }
+}
+
+TEST_F(DialogTest, ButtonPlacesByWindowType) {
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_EQ(buttonX(L"OK"), 225);
+    Form2->InitWindow(wtInput, ptNone);
+    EXPECT_EQ(buttonX(L"OK"), 125);
+    EXPECT_EQ(buttonX(L"Anuluj"), 325);
+    Form2->InitWindow(wtQuestion, ptNone);
+    EXPECT_EQ(buttonX(L"Tak"), 125);
+    EXPECT_EQ(buttonX(L"Nie"), 325);
+    openTask(ptDelete, tree.makeDir(L"empty"));
+    EXPECT_EQ(visibleCaptions(), (std::vector<std::wstring>{L"Tak", L"Nie"}));
+    EXPECT_EQ(buttonX(L"OK"), 225);
+}
+
+TEST_F(DialogTest, WithoutMainWindowTheDialogIsCentredOnTheScreen) {
+    ASSERT_FALSE(Form1);
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_EQ(Form2->left(), tk::screenWidth() / 2 - Form2->width() / 2);
+    EXPECT_EQ(Form2->top(), tk::screenHeight() / 2 - Form2->height() / 2);
+}
+
+TEST_F(DialogTest, PlacedOverTheCentreOfTheMainWindow) {
+    DialogScript noDialogs; // the main window's creation has nothing to say here; any opening fails the test
+    createMainWindow();
+    ASSERT_TRUE(Form1 && Form1->handle());
+    Form1->setBounds(40, 30, 900, 600);
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_EQ(Form2->left(), 40 + 900 / 2 - Form2->width() / 2);
+    EXPECT_EQ(Form2->top(), 30 + 600 / 2 - Form2->height() / 2);
+    destroyMainWindow();
+    // The main window's destruction releases the shared bitmaps and the font, as at program end; the
+    // tests after this one still paint.
+    loadBitmaps();
+    installFont();
+}
+
+TEST_F(DialogTest, InputReturnsTheTypedTextWithoutEnterOrEscape) {
+    dialogText = L"Podaj nazwę";
+    Form2->InitWindow(wtInput, ptNone);
+    // CR and ESC typed in the middle reach the box as characters, as a keyboard gives them.
+    queueInput(L"Zażółć\r gęślą\x1b jaźń", VK_RETURN);
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    EXPECT_EQ(Form2->Edit1.text(), L"Zażółć gęślą jaźń");
+
+    Form2->InitWindow(wtInput, ptNone);
+    EXPECT_EQ(Form2->Edit1.text(), L"");
+    queueKey(VK_RETURN);
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    EXPECT_EQ(Form2->Edit1.text(), L"") << "the box is empty at every opening";
+
+    Form2->InitWindow(wtInput, ptNone);
+    queueInput(L"porzucone", VK_ESCAPE);
+    EXPECT_EQ(Form2->showModal(), resultNo);
+    EXPECT_EQ(Form2->Edit1.text(), L"porzucone");
+}
+
+TEST_F(DialogTest, KeyboardFocusAtOpening) {
+    struct {
+        std::int8_t windowType;
+        HWND expected;
+    } cases[] = {{wtInput, Form2->Edit1.handle()}, {wtMessage, Form2->handle()}, {wtQuestion, Form2->handle()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.windowType));
+        HWND focus = nullptr;
+        Form2->InitWindow(c.windowType, ptNone);
+        DialogScript script;
+        script.next([&] {
+            focus = GetFocus();
+            queueKey(VK_ESCAPE);
+        });
+        Form2->showModal();
+        EXPECT_EQ(focus, c.expected);
+    }
+}
+
+struct NonPress {
+    const char* name;
+    std::function<void()> input;
+};
+
+TEST_F(DialogTest, PressesOffEveryVisibleButtonDoNothing) {
+    const NonPress cases[] = {
+        // Where the hidden "OK" sits (its last place, 225), between "Tak" and "Nie".
+        {"click on a hidden button", [] { queueClick(300, 128); }},
+        {"click on the background", [] { queueClick(20, 150, tk::MouseButton::Right); }},
+        {"click on the text", [] { queueClick(60, 30); }},
+        {"space key", [] { queueKey(VK_SPACE); }},
+        {"letter key", [] { queueKey('A'); }},
+    };
+    for (const NonPress& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogText = L"Czy chcesz?";
+        Form2->InitWindow(wtMessage, ptNone);
+        Form2->InitWindow(wtQuestion, ptNone);
+        // The pointer comes from "Tak", so a stale hover state would press it.
+        POINT yes = buttonCentre(L"Tak");
+        queueMouseMove(yes.x, yes.y);
+        c.input();
+        queueKey(VK_ESCAPE); // the way out, and the only press that may sound
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), resultNo);
+        EXPECT_EQ(playClickCount, clicks + 1);
+    }
+}
+
+struct ClickCase {
+    tk::MouseButton button;
+    const wchar_t* caption;
+    int result;
+};
+
+TEST_F(DialogTest, AnyMouseButtonPressesTheButtonUnderThePointer) {
+    const ClickCase cases[] = {
+        {tk::MouseButton::Left, L"Tak", resultYes},
+        {tk::MouseButton::Right, L"Tak", resultYes},
+        {tk::MouseButton::Middle, L"Tak", resultYes},
+        {tk::MouseButton::Right, L"Nie", resultNo},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.button) << " on " << toUtf8(c.caption));
+        dialogText = L"Czy chcesz?";
+        Form2->InitWindow(wtQuestion, ptNone);
+        POINT centre = buttonCentre(c.caption);
+        queueClick(centre.x, centre.y, c.button);
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), c.result);
+        EXPECT_EQ(playClickCount, clicks + 1);
+    }
+    // The edges count: the last pixel column of "Tak" (125 + 150) still presses it.
+    Form2->InitWindow(wtQuestion, ptNone);
+    queueClick(275, 144);
+    EXPECT_EQ(Form2->showModal(), resultYes);
+}
+
+TEST_F(DialogTest, HoverRepaintsTheButtonInItsHighlight) {
+    dialogText = L"Czy chcesz?";
+    Form2->InitWindow(wtQuestion, ptNone);
+    POINT away{20, 150};
+    Form2->FormMouseMove(away.x, away.y);
+    const std::vector<std::uint32_t> before(dialogBuffer->bits(), dialogBuffer->bits() + 600 * 160);
+    POINT yes = buttonCentre(L"Tak");
+    Form2->FormMouseMove(yes.x, yes.y);
+    int changedInYes = 0, changedElsewhere = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 600; ++x) {
+            bool changed = dialogBuffer->bits()[y * 600 + x] != before[y * 600 + x];
+            bool inYes = x >= 125 && x < 275 && y >= 112 && y < 144;
+            (inYes ? changedInYes : changedElsewhere) += changed;
+        }
+    EXPECT_GT(changedInYes, 0);
+    EXPECT_EQ(changedElsewhere, 0);
+}
+
+struct CloseCase {
+    std::int8_t windowType;
+    int result;
+};
+
+TEST_F(DialogTest, CloseCommandAnswersAsEscape) {
+    const CloseCase cases[] = {{wtMessage, resultOK}, {wtQuestion, resultNo}, {wtInput, resultNo}};
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(int(c.windowType));
+        dialogText = L"Zamknąć?";
+        Form2->InitWindow(c.windowType, ptNone);
+        queueCloseCommand();
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), c.result);
+        EXPECT_EQ(playClickCount, clicks + 1);
+    }
+    // WM_CLOSE itself, as other close commands deliver it.
+    Form2->InitWindow(wtQuestion, ptNone);
+    PostMessageW(Form2->handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Form2->showModal(), resultNo);
+}
+
+TEST_F(DialogTest, ConfirmationShowsTheFileCountAndAnEmptyBar) {
+    const std::wstring source = tree.makeDir(L"minecrafts/stara");
+    tree.makeFile(L"minecrafts/stara/name", std::string("Stara\r\nOpis\r\n"));
+    tree.makeFile(L"minecrafts/stara/.minecraft/options.txt", 300);
+    tree.makeFile(L"minecrafts/stara/.minecraft/saves/w1/level.dat", 5000);
+    tree.makeFile(L"minecrafts/stara/.minecraft/saves/w1/region/r.0.0.mca", 70000);
+    tree.makeDir(L"minecrafts/stara/.minecraft/resourcepacks"); // folders are not counted
+    openTask(ptCopy, source, L"nowa");
+
+    EXPECT_EQ(progressTotal, 4);
+    EXPECT_EQ(progressDone, 0);
+    EXPECT_EQ(progressPercent, 0);
+    BarRow bar = readBarRow(*dialogBuffer);
+    EXPECT_EQ(bar.green, 0);
+    EXPECT_EQ(bar.track, 400);
+    EXPECT_EQ(countInArea(*dialogBuffer, kBarGreen, 0, 85, 600, 93), 0);
+    EXPECT_NE(dialogBuffer->pixel(99, kBarRow), kTrackGrey);
+    EXPECT_GT(countInArea(*dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0) << "the counter 0 / 4";
+    EXPECT_EQ(visibleCaptions(), (std::vector<std::wstring>{L"Tak", L"Nie"}));
+    keepPicture("dialog_confirm");
+
+    queueKey(VK_ESCAPE);
+    EXPECT_EQ(Form2->showModal(), resultNo);
+    EXPECT_FALSE(tree.exists(L"minecrafts/nowa")) << "Nie does nothing";
+}
+
+struct SecondPress {
+    const char* name;
+    std::function<void()> input; // "Tak" and a second press right behind it
+};
+
+TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
+    const SecondPress cases[] = {
+        {"Enter twice",
+         [] {
+             queueKey(VK_RETURN);
+             queueKey(VK_RETURN);
+         }},
+        {"double click on Tak",
+         [] {
+             POINT yes = buttonCentre(L"Tak");
+             queueMouseMove(yes.x, yes.y);
+             const LPARAM at = MAKELPARAM(yes.x, yes.y);
+             PostMessageW(Form2->handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+             PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
+             PostMessageW(Form2->handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+             PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
+         }},
+        {"Tak, then the close command while it runs",
+         [] {
+             queueKey(VK_RETURN);
+             queueCloseCommand();
+         }},
+    };
+    const std::wstring source = tree.makeDir(L"minecrafts/stara");
+    tree.makeFile(L"minecrafts/stara/name", std::string("Stara\r\nOpis\r\n"));
+    for (int i = 0; i < 6; ++i) tree.makeFile(L"minecrafts/stara/.minecraft/f" + std::to_wstring(i), 1000 * i);
+    const std::vector<std::wstring> sourceTree = listTree(source);
+
+    int n = 0;
+    for (const SecondPress& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring target = L"kopia" + std::to_wstring(++n);
+        openTask(ptCopy, source, target);
+        ASSERT_EQ(progressTotal, 7);
+
+        std::wstring textAtEnd;
+        std::vector<std::wstring> buttonsAtEnd;
+        BarRow barAtEnd;
+        std::int64_t doneAtEnd = -1;
+        DialogScript script;
+        script.next(c.input).later(showsButton(L"OK"), [&] {
+            textAtEnd = dialogText;
+            buttonsAtEnd = visibleCaptions();
+            barAtEnd = readBarRow(*dialogBuffer);
+            doneAtEnd = progressDone;
+            queueKey(VK_RETURN);
+        });
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), resultOK);
+        script.stop();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        ASSERT_EQ(script.texts().size(), 2u);
+        EXPECT_EQ(script.texts()[0], L"Czy na pewno chcesz skopiować?");
+        EXPECT_EQ(textAtEnd, kCopied);
+        EXPECT_EQ(buttonsAtEnd, std::vector<std::wstring>{L"OK"});
+        EXPECT_EQ(barAtEnd.green, 400);
+        EXPECT_EQ(doneAtEnd, 7);
+        EXPECT_EQ(pendingTask, ptNone);
+        EXPECT_EQ(playClickCount, clicks + 2) << "Tak and OK; the second press found no button";
+        EXPECT_EQ(listTree(joinPath(store, target)), sourceTree);
+        EXPECT_EQ(readFile(joinPath(store, target + L"\\.minecraft\\f5")), patternContent(5000));
+        EXPECT_EQ(readFile(joinPath(store, target + L"\\name")), "Stara\r\nOpis\r\n");
+    }
+}
+
+struct EmptyTreeCase {
+    std::int8_t task;
+    const wchar_t* closingText;
+};
+
+TEST_F(DialogTest, TaskOverATreeWithoutFilesEndsWithTheFullBar) {
+    const EmptyTreeCase cases[] = {{ptCopy, kCopied.c_str()}, {ptDelete, kDeleted.c_str()}};
+    for (const EmptyTreeCase& c : cases) {
+        SCOPED_TRACE(int(c.task));
+        const std::wstring source = tree.makeDir(L"minecrafts/pusta/.minecraft/saves");
+        openTask(c.task, tree.path(L"minecrafts/pusta"), L"pusta2");
+        ASSERT_EQ(progressTotal, 0);
+
+        BarRow barAtEnd;
+        std::wstring textAtEnd;
+        DialogScript script;
+        script.next(pressKey(VK_RETURN)).later(showsButton(L"OK"), [&] {
+            barAtEnd = readBarRow(*dialogBuffer);
+            textAtEnd = dialogText;
+            queueKey(VK_ESCAPE); // Escape takes "OK" when it is the only button
+        });
+        EXPECT_EQ(Form2->showModal(), resultOK);
+        script.stop();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(barAtEnd.green, 400);
+        EXPECT_EQ(textAtEnd, c.closingText);
+        EXPECT_EQ(progressPercent, 100);
+        EXPECT_EQ(progressDone, 0);
+        EXPECT_EQ(progressTotal, 0);
+        EXPECT_GT(countInArea(*dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0) << "the counter 0 / 0";
+        if (c.task == ptCopy) {
+            EXPECT_TRUE(tree.exists(L"minecrafts/pusta2/.minecraft/saves"));
+        } else {
+            EXPECT_FALSE(tree.exists(L"minecrafts/pusta"));
+        }
+        removeTree(tree.path(L"minecrafts/pusta"));
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::int8_t task;
+    const wchar_t* errorText;
+};
+
+TEST_F(DialogTest, FailedTaskShowsItsErrorWithOkAndNoBar) {
+    const FailureCase cases[] = {
+        {"copy onto an existing folder", ptCopy, kCopyFailed.c_str()},
+        {"delete of a folder that is gone", ptDelete, kDeleteFailed.c_str()},
+    };
+    const std::wstring source = tree.makeDir(L"minecrafts/stara");
+    tree.makeFile(L"minecrafts/stara/.minecraft/options.txt", 300);
+    tree.makeFile(L"minecrafts/zajeta/moje.txt", std::string("nie ruszać"));
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.task == ptCopy)
+            openTask(ptCopy, source, L"zajeta");
+        else
+            openTask(ptDelete, tree.path(L"minecrafts/nie_ma"));
+
+        std::wstring textAtEnd;
+        std::vector<std::wstring> buttonsAtEnd;
+        int okX = -1;
+        bool barless = false;
+        DialogScript script;
+        script.next(pressKey(VK_RETURN)).later(showsButton(L"OK"), [&] {
+            textAtEnd = dialogText;
+            buttonsAtEnd = visibleCaptions();
+            okX = buttonX(L"OK");
+            // Neither counter nor bar: the band they use shows the bare background.
+            barless = showsBackground(*dialogBuffer, 100, 69, 500, 93);
+            keepPicture(c.task == ptCopy ? "dialog_copy_failed" : "dialog_delete_failed");
+            queueKey(VK_RETURN);
+        });
+        EXPECT_EQ(Form2->showModal(), resultOK);
+        script.stop();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(textAtEnd, c.errorText);
+        EXPECT_EQ(buttonsAtEnd, std::vector<std::wstring>{L"OK"});
+        EXPECT_EQ(okX, 225);
+        EXPECT_TRUE(barless);
+        EXPECT_EQ(windowType, wtMessage);
+        EXPECT_EQ(pendingTask, ptNone);
+    }
+    EXPECT_EQ(readFile(tree.path(L"minecrafts/zajeta/moje.txt")), "nie ruszać");
+}
+
+TEST_F(DialogTest, CopyFromTheDefaultEntryMakesDotMinecraftWithoutNameFile) {
+    const std::wstring appData = tree.makeDir(L"appdata");
+    tree.makeFile(L"appdata/.minecraft/options.txt", 120);
+    tree.makeFile(L"appdata/.minecraft/saves/Swiat/level.dat", 4096);
+    tree.makeFile(L"appdata/.minecraft/versions/1.8/1.8.jar", 100000);
+    const std::wstring source = joinPath(appData, L".minecraft");
+    openTask(ptCopy, source, L"zdomyslnej", true);
+    EXPECT_EQ(progressTotal, 3);
+
+    DialogScript script;
+    script.next(pressKey(VK_RETURN)).later(textIs(kCopied), pressKey(VK_RETURN));
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    script.stop();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+
+    const std::wstring copy = joinPath(store, L"zdomyslnej");
+    std::vector<std::wstring> expected{L".minecraft\\"};
+    for (const std::wstring& entry : listTree(source)) expected.push_back(L".minecraft\\" + entry);
+    EXPECT_EQ(listTree(copy), expected);
+    EXPECT_FALSE(pathExists(joinPath(copy, L"name")));
+    EXPECT_EQ(readFile(joinPath(copy, L".minecraft\\saves\\Swiat\\level.dat")), patternContent(4096));
+}
+
+struct BarCase {
+    std::uint8_t percent;
+    int green;
+};
+
+TEST_F(DialogTest, BarFillsFourPixelsPerPercent) {
+    const std::wstring source = tree.makeDir(L"src");
+    for (int i = 0; i < 10; ++i) tree.makeFile(L"src/f" + std::to_wstring(i), 10);
+    const BarCase cases[] = {{1, 4}, {50, 200}, {99, 396}};
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(int(c.percent));
+        openTask(ptCopy, source, L"cel");
+        reportProgress(c.percent, 10, 3);
+        BarRow bar = readBarRow(*dialogBuffer);
+        EXPECT_EQ(bar.green, c.green);
+        EXPECT_EQ(bar.track, 400 - c.green);
+        EXPECT_EQ(countInArea(*dialogBuffer, kBarGreen, 100, 85, 100 + c.green, 93), 8 * c.green);
+        EXPECT_EQ(progressDone, 3);
+        EXPECT_EQ(progressTotal, 10);
+        // Below 100 the window stays as it is: no closing text, no "OK".
+        EXPECT_EQ(dialogText, L"Czy na pewno chcesz skopiować?");
+        EXPECT_FALSE(buttonShown(L"OK"));
+        EXPECT_EQ(pendingTask, ptCopy);
+    }
+    keepPicture("dialog_progress");
+}
+
+TEST_F(DialogTest, PictureKeepsTheBackgroundAndFramesTheTextBox) {
+    dialogText = L"Podaj nazwę folderu";
+    Form2->InitWindow(wtInput, ptNone);
+    keepPicture("dialog_input");
+    // Below the buttons, and the left margin beside the text box, nothing but the tiles.
+    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 146, 600, 160));
+    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 50, 120, 110));
+    // The grey frame around the box, (123, 64) to (479, 99), pen width 2.
+    EXPECT_EQ(dialogBuffer->pixel(123, 80), kFrameGrey);
+    EXPECT_EQ(dialogBuffer->pixel(300, 64), kFrameGrey);
+    EXPECT_EQ(dialogBuffer->pixel(478, 80), kFrameGrey);
+    EXPECT_EQ(dialogBuffer->pixel(300, 98), kFrameGrey);
+
+    // The text in white from (25, 25), one space in; a message leaves the box area bare.
+    dialogText = L"Wiadomość";
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_GT(countInArea(*dialogBuffer, 0xFFFFFF, 25, 25, 200, 45), 0);
+    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 0, 25, 160));
+    EXPECT_TRUE(showsBackground(*dialogBuffer, 100, 60, 500, 110));
+}
+
+} // namespace
