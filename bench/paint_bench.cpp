@@ -1,0 +1,178 @@
+// Repaints of the main window: whole-window paints per second at 801 x 464 with six tiles and at 1920 x 1080
+// with a full page, each beside the bare copy of its back buffer to the window (the floor of any paint), and
+// the repaints that 1,000 pointer moves inside one tile cause (goal 0).
+//
+//   paint_bench.exe [--paints 200] [--rounds 5] [--shot Z:\some\folder]
+// With --shot the two pictures are also written there as paint-801x464.bmp and paint-1920x1080.bmp.
+#include "BenchSupport.h"
+
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/MainLayout.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/Window.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring argText(const wchar_t* name) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::wstring value;
+    for (int i = 1; argv && i + 1 < argc; ++i)
+        if (std::wstring(argv[i]) == name) value = argv[i + 1];
+    if (argv) LocalFree(argv);
+    return value;
+}
+
+void writeNameFile(const std::wstring& folder, const std::string& lines) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE f = CreateFileW(bench::join(folder, L"name").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+bool saveBmp(const tk::TBitmap& bitmap, const std::wstring& path) {
+    if (bitmap.empty()) return false;
+    const int w = bitmap.width(), h = bitmap.height();
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = -h; // top-down, as the DIB holds it
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(w * h * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    GdiFlush();
+    DWORD written = 0;
+    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) && WriteFile(out, &info, sizeof info, &written, nullptr) &&
+              WriteFile(out, bitmap.bits(), info.biSizeImage, &written, nullptr);
+    CloseHandle(out);
+    return ok;
+}
+
+struct Rate {
+    double paintMs = 0;
+    double blitMs = 0;
+};
+
+// Median over rounds of the time per whole paint, and per bare copy of the finished back buffer.
+Rate measure(int paints, int rounds) {
+    for (int i = 0; i < 10; ++i) Form1->FormPaint();
+    std::vector<double> paint, blit;
+    for (int round = 0; round < rounds; ++round) {
+        double t0 = bench::nowMs();
+        for (int i = 0; i < paints; ++i) Form1->FormPaint();
+        GdiFlush();
+        double t1 = bench::nowMs();
+        for (int i = 0; i < paints; ++i) Form1->blit(*backBuffer);
+        GdiFlush();
+        double t2 = bench::nowMs();
+        paint.push_back((t1 - t0) / paints);
+        blit.push_back((t2 - t1) / paints);
+    }
+    return Rate{bench::median(paint), bench::median(blit)};
+}
+
+void row(const char* what, int cw, int ch, int tiles, const Rate& r) {
+    std::printf("%-34s %5d x %-5d %5d %10.0f %9.3f %9.3f\n", what, cw, ch, tiles, 1000.0 / r.paintMs, r.paintMs,
+                r.blitMs);
+}
+
+int tilesShown(int entries) {
+    const int perPage = columns * rows;
+    if (perPage <= 0 || currentPage < 1) return 0;
+    const int rest = entries - (currentPage - 1) * perPage;
+    return rest < perPage ? rest : perPage;
+}
+
+} // namespace
+
+int main() {
+    const int paints = static_cast<int>(bench::argValue(L"--paints", 200));
+    const int rounds = static_cast<int>(bench::argValue(L"--rounds", 5));
+    const std::wstring shots = argText(L"--shot");
+
+    const std::wstring root = bench::scratchRoot(L"paint-bench");
+    const std::wstring prog = bench::join(root, L"prog");
+    const std::wstring appdata = bench::join(root, L"appdata");
+    CreateDirectoryW(prog.c_str(), nullptr);
+    CreateDirectoryW(appdata.c_str(), nullptr);
+    SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
+    setProgramFolderOverride(prog);
+    CreateDirectoryW(storeFolder().c_str(), nullptr);
+    // Enough copies for a full page of the largest window (6 x 9), with descriptions that wrap.
+    for (int c = 1; c <= 60; ++c)
+        writeNameFile(bench::join(storeFolder(), L"kopia" + std::to_wstring(100 + c)),
+                      "Kopia " + std::to_string(c) +
+                          "\r\nSwiat przetrwania z paczka tekstur i kilkoma modami, zapis numer " + std::to_string(c) +
+                          "\r\n");
+
+    tk::Application.initialize();
+    tk::Application.Title = L"Tarrowin - Alpha";
+    tk::Application.silentErrorReports = true;
+    installFont();
+    loadBitmaps();
+    createDialog();
+    SetCursorPos(0, 0);
+    createMainWindow();
+    Form1->show();
+    tk::Application.processMessages();
+    refreshList(false);
+    const int allEntries = copyList->ItemsCount;
+
+    std::printf("paint_bench: %d paints x %d rounds per size, %d entries on disk\n\n", paints, rounds, allEntries);
+    std::printf("%-34s %13s %5s %10s %9s %9s\n", "whole-window paint", "client", "tiles", "paints/s", "ms/paint",
+                "ms/blit");
+
+    // Six tiles: the list cut to its first six entries, as a store of six would list them.
+    Form1->setClientSize(801, 464);
+    copyList->Items.resize(6);
+    copyList->ItemsCount = 6;
+    hasSelection = true;
+    selectedIndex = 2;
+    Form1->FormMouseMove(40, 140); // hover entry 3
+    Rate small = measure(paints, rounds);
+    row("six tiles", Form1->clientWidth(), Form1->clientHeight(), tilesShown(copyList->ItemsCount), small);
+    if (!shots.empty()) saveBmp(*backBuffer, bench::join(shots, L"paint-801x464.bmp"));
+
+    refreshList(false);
+    Form1->setClientSize(1920, 1080);
+    Rate large = measure(paints, rounds);
+    row("full page", Form1->clientWidth(), Form1->clientHeight(), tilesShown(copyList->ItemsCount), large);
+    if (!shots.empty()) saveBmp(*backBuffer, bench::join(shots, L"paint-1920x1080.bmp"));
+
+    // Pointer moves inside the first tile, sent as the system sends them.
+    Form1->setClientSize(801, 464);
+    HWND hwnd = Form1->handle();
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    const int before = paintCount;
+    for (int k = 0; k < 1000; ++k)
+        SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(17 + (k * 7) % 375, 17 + (k * 3) % 85));
+    const int insideTile = paintCount - before;
+    // For scale: the same number of moves alternating between two tiles repaints every time.
+    const int beforeAcross = paintCount;
+    for (int k = 0; k < 1000; ++k) SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(k % 2 ? 40 : 440, 40));
+    const int acrossTiles = paintCount - beforeAcross;
+    std::printf("\n1,000 pointer moves inside one tile: %d repaints (goal 0)\n", insideTile);
+    std::printf("1,000 pointer moves alternating between two tiles: %d repaints\n", acrossTiles);
+
+    destroyDialog();
+    destroyMainWindow();
+    setProgramFolderOverride(L"");
+    bench::bareDelete(root);
+    return insideTile == 0 ? 0 : 1;
+}

@@ -1,0 +1,524 @@
+// The real main window in this process: pixels of painted back buffers, and pointer input sent to the
+// window as the messages the system sends.
+#include <gtest/gtest.h>
+
+#include "DialogDriver.h"
+#include "LookFixture.h"
+#include "TempTree.h"
+
+#include "launch/Launch.h"
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/MainLayout.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/Window.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::wstring envValue(const wchar_t* name) {
+    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
+    return value;
+}
+
+int channel(tk::TColor c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// A channel of `over` blended at opacity 100 of 255 onto `under`, give or take the blender's rounding.
+bool blendsTo(tk::TColor got, tk::TColor under, int over) {
+    for (int shift : {0, 8, 16}) {
+        const int expected = (over * 100 + channel(under, shift) * 155 + 127) / 255;
+        if (std::abs(channel(got, shift) - expected) > 2) return false;
+    }
+    return true;
+}
+
+// Counts launches instead of starting anything.
+int launchCalls = 0;
+std::int32_t countingShellOpen(HWND, const std::wstring&) {
+    ++launchCalls;
+    return 42;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    TempTree tree;
+    std::wstring savedAppData;
+    std::wstring store;
+
+    void SetUp() override {
+        savedAppData = envValue(L"APPDATA");
+        SetEnvironmentVariableW(L"APPDATA", tree.makeDir(L"appdata").c_str());
+        tree.makeFile(L"Minecraft.exe", std::string("stand-in"));
+        store = tree.makeDir(L"minecrafts");
+        setProgramFolderOverride(tree.root());
+
+        selectedIndex = 0;
+        hasSelection = false;
+        hoverIndex = 0;
+        isOverTile = false;
+        lastHoverIndex = 0;
+        lastIsOverTile = false;
+        isOverThumb = false;
+        lastIsOverThumb = false;
+        draggingThumb = false;
+
+        tk::Application.initialize();
+        tk::Application.Title = L"Tarrowin - Alpha";
+        tk::Application.silentErrorReports = true;
+        tk::Application.lastErrorReport.clear();
+        // The window's destruction withdraws the font and frees the bitmaps, so every test loads them again.
+        ensureLookLoaded();
+        installFont();
+        loadBitmaps();
+        createDialog();
+        launchCalls = 0;
+        shellOpen = countingShellOpen;
+    }
+
+    void TearDown() override {
+        shellOpen = shellOpenDefault;
+        destroyDialog();
+        destroyMainWindow();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        tk::Application.initialize();
+        setProgramFolderOverride(L"");
+        SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
+        EXPECT_EQ(tk::Application.lastErrorReport, L"");
+    }
+
+    void makeCopy(const std::wstring& dirName, const std::string& name, const std::string& descr = "Opis") {
+        tree.makeFile(L"minecrafts/" + dirName + L"/name", name + "\r\n" + descr + "\r\n");
+    }
+
+    // The default entry and `copies` more, then the window, shown and activated as at start-up.
+    void open(int copies) {
+        for (int k = 1; k <= copies; ++k) makeCopy(L"kopia" + std::to_wstring(k), "Kopia " + std::to_string(k));
+        // The real pointer stays off the window, so only the moves sent here move the hover.
+        SetCursorPos(0, 0);
+        createMainWindow();
+        ASSERT_TRUE(Form1);
+        ASSERT_TRUE(IsWindow(hwnd()));
+        Form1->show();
+        tk::Application.processMessages();
+        SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+        ASSERT_EQ(copyList->ItemsCount, copies + 1);
+        ASSERT_EQ(Form1->clientWidth(), 801);
+        ASSERT_EQ(Form1->clientHeight(), 464);
+    }
+
+    HWND hwnd() const { return Form1->handle(); }
+    void move(int x, int y) { SendMessageW(hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+    void send(UINT msg, int x, int y, WPARAM keys = 0) {
+        SendMessageW(hwnd(), msg, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+
+    // How the tile buffer column bx (or row, when vertical) of cell (c, r) came out: 'F' white frame,
+    // '.' tile fill, '?' neither. Read through the middle of the tile's other axis.
+    std::string edgeProfile(int c, int r, bool vertical, bool farEdge) const {
+        const Grid g{columns, rows, tileWidth, tileHeight};
+        const RECT t = tileRect(g, c, r);
+        const int w = t.right - t.left, h = t.bottom - t.top;
+        std::string profile;
+        for (int k = 0; k < 6; ++k) {
+            const int along = farEdge ? (vertical ? h : w) - 6 + k : k;
+            const int x = t.left + (vertical ? w / 2 : along);
+            const int y = t.top + (vertical ? along : h / 2);
+            const tk::TColor under = bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height());
+            const tk::TColor got = backBuffer->pixel(x, y);
+            profile += blendsTo(got, under, 255) ? 'F' : blendsTo(got, under, 0) ? '.' : '?';
+        }
+        return profile;
+    }
+    std::string frameOf(int c, int r) const {
+        return edgeProfile(c, r, false, false) + "|" + edgeProfile(c, r, false, true) + "|" +
+               edgeProfile(c, r, true, false) + "|" + edgeProfile(c, r, true, true);
+    }
+
+    // The middle of a cell's tile shows tile fill, or the bare background when no tile is drawn there.
+    bool tileDrawnAt(int c, int r) const {
+        const Grid g{columns, rows, tileWidth, tileHeight};
+        const RECT t = tileRect(g, c, r);
+        const int x = t.right - 8, y = (t.top + t.bottom) / 2;
+        const tk::TColor under = bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height());
+        const tk::TColor got = backBuffer->pixel(x, y);
+        EXPECT_TRUE(got == under || blendsTo(got, under, 0)) << "cell " << c << ", " << r;
+        return got != under;
+    }
+
+    // The rightmost column at or left of `right` holding a pixel of `color` within rows [top, bottom).
+    int rightmostOf(tk::TColor color, int left, int right, int top, int bottom) const {
+        for (int x = right; x >= left; --x)
+            for (int y = top; y < bottom; ++y)
+                if (backBuffer->pixel(x, y) == color) return x;
+        return -1;
+    }
+};
+
+TEST_F(MainWindow, SelectionFrameIsFourPixelsAndHoverFrameOnePixelNeverBothOnATile) {
+    open(3);
+    const int clicks = playClickCount;
+    move(392 + 40, 40); // over the second tile
+    send(WM_RBUTTONDOWN, 392 + 40, 40, MK_RBUTTON);
+    send(WM_RBUTTONUP, 392 + 40, 40);
+    EXPECT_EQ(playClickCount, clicks + 1) << "a right press on a tile clicks like a left one";
+    EXPECT_TRUE(hasSelection);
+    EXPECT_EQ(selectedIndex, 2);
+
+    move(40, 40); // hover the first tile; the second stays selected
+    ASSERT_TRUE(isOverTile);
+    ASSERT_EQ(hoverIndex, 1);
+    const std::string selected = frameOf(1, 0);
+    const std::string hovered = frameOf(0, 0);
+    const std::string plain = frameOf(0, 1);
+    // Left, right, top, bottom edges, from outside in (left/top) and inside out (right/bottom).
+    EXPECT_EQ(hovered, ".F....|.....F|.F....|.....F");
+    EXPECT_EQ(plain, "......|......|......|......");
+    EXPECT_EQ(selected.substr(0, 6).find_first_not_of('F'), 3u) << selected;
+    EXPECT_EQ(selected.find('?'), std::string::npos) << selected;
+    EXPECT_NE(selected.substr(7, 6), "......") << selected;
+
+    move(392 + 60, 60); // hover the selected tile itself: only the selection frame shows
+    ASSERT_EQ(hoverIndex, 2);
+    EXPECT_EQ(frameOf(1, 0), selected);
+    EXPECT_EQ(frameOf(0, 0), plain);
+}
+
+TEST_F(MainWindow, ThumbIsWhiteWithTheFocusAndLightGreyWithout) {
+    open(0);
+    SetForegroundWindow(hwnd());
+    SetFocus(hwnd());
+    ASSERT_TRUE(Form1->focused());
+    Form1->FormPaint();
+    const int left = thumbLeftFor(801), top = 464 - 78;
+    EXPECT_EQ(backBuffer->pixel(left + 5, top + 5), 16777215u);
+    EXPECT_EQ(backBuffer->pixel(left + 392, top + 13), 16777215u);
+    // Grey edge along the bottom and the right; the single page's thumb is the whole track, 394 wide.
+    EXPECT_EQ(backBuffer->pixel(left + 5, top + 14), 7829367u);
+    EXPECT_EQ(backBuffer->pixel(left + 393, top + 5), 7829367u);
+    EXPECT_NE(backBuffer->pixel(left + 394, top + 5), 7829367u);
+    EXPECT_NE(backBuffer->pixel(left + 5, top + 15), 7829367u);
+
+    SetFocus(nullptr);
+    ASSERT_FALSE(Form1->focused());
+    Form1->FormPaint();
+    EXPECT_EQ(backBuffer->pixel(left + 5, top + 5), 14408667u);
+    EXPECT_EQ(backBuffer->pixel(left + 5, top + 14), 7829367u);
+}
+
+TEST_F(MainWindow, SizeTextEndsThreePixelsInsideTheTile) {
+    open(1);
+    const int c = 1, r = 0; // the copy's tile: its right edge is the window's tile area edge at 784
+    const int right = (c + 1) * tileWidth, bottom = (r + 1) * tileHeight;
+    constexpr tk::TColor kSkyBlue = 16690956;
+    for (std::int64_t size : {99LL, 1234567LL, 0LL}) {
+        SCOPED_TRACE(testing::Message() << size << " MB");
+        copyList->Items[1].Size = size;
+        Form1->FormPaint();
+        // The text box ends at right - 3; the last glyph's ink ends a pixel or two before its advance.
+        const int edge = rightmostOf(kSkyBlue, c * tileWidth, right - 1, bottom - 16, bottom);
+        EXPECT_LE(edge, right - 4);
+        EXPECT_GE(edge, right - 6);
+    }
+    // And nothing sky blue in the 3 pixels between the text and the tile's edge.
+    EXPECT_EQ(rightmostOf(kSkyBlue, right - 3, right - 1, bottom - 16, bottom), -1);
+}
+
+TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
+    open(0);
+    ASSERT_EQ(mainButtons->ButtonsCount, 5);
+    // A cap column that changes from top to bottom, so a row off by one cannot match it.
+    bool capVaries = false;
+    for (int j = 1; j < 32; ++j) capVaries |= bmpBtnL.pixel(1, j) != bmpBtnL.pixel(1, 0);
+    ASSERT_TRUE(capVaries);
+
+    struct Case {
+        int cw, ch;
+        std::array<int, 5> y;
+    };
+    const Case cases[] = {{801, 464, {321, 321, 321, 321, 321}}, {799, 464, {281, 281, 281, 324, 324}},
+                          {1000, 600, {457, 457, 457, 457, 457}}, {640, 480, {297, 297, 297, 340, 340}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.cw << " x " << k.ch);
+        Form1->setClientSize(k.cw, k.ch);
+        ASSERT_EQ(Form1->clientWidth(), k.cw);
+        ASSERT_EQ(Form1->clientHeight(), k.ch);
+        std::array<int, 5> widths{};
+        for (int b = 0; b < 5; ++b) widths[b] = mainButtons->Buttons[b].Width;
+        const ButtonLayout expected = mainButtonLayout(k.cw, k.ch, widths);
+        EXPECT_EQ(bottomBarHeight, k.cw >= 800 ? 40 : 80);
+        for (int b = 0; b < 5; ++b) {
+            const MCButton& button = mainButtons->Buttons[b];
+            EXPECT_EQ(button.X, expected.places[b].x) << "button " << b;
+            EXPECT_EQ(button.Y, k.y[b]) << "button " << b;
+            int matching = 0;
+            for (int j = 0; j < 32; ++j)
+                matching += backBuffer->pixel(button.X + 1, k.y[b] + j) == bmpBtnL.pixel(1, j);
+            EXPECT_EQ(matching, 32) << "left cap of button " << b;
+            matching = 0;
+            for (int j = 0; j < 32; ++j)
+                matching += backBuffer->pixel(button.X + button.Width - 2, k.y[b] + j) == bmpBtnR.pixel(1, j);
+            EXPECT_EQ(matching, 32) << "right cap of button " << b;
+        }
+    }
+}
+
+TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
+    open(6); // seven entries: page 2 holds one tile
+    DialogScript noDialog;
+    const int clicks = playClickCount;
+    struct Where {
+        int x, y;
+    };
+    // Left and top gutters, the gap between the columns, below the grid, the footer's empty parts.
+    const Where page1[] = {{16, 20}, {20, 16}, {408, 60}, {40, 320}, {50, 440}, {700, 400}, {100, 380}};
+    for (const Where& p : page1) {
+        SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
+        const int paints = paintCount;
+        move(p.x, p.y);
+        send(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+        send(WM_RBUTTONUP, p.x, p.y);
+        send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+        send(WM_LBUTTONUP, p.x, p.y);
+        EXPECT_FALSE(hasSelection);
+        EXPECT_FALSE(draggingThumb);
+        EXPECT_EQ(playClickCount, clicks);
+        // The first point may still clear the hover left by the window's opening; from then on nothing.
+        if (&p != &page1[0]) {
+            EXPECT_EQ(paintCount, paints);
+        }
+    }
+
+    // To page 2 by dragging the thumb (197 wide from 203), then the empty cell next to its one tile.
+    move(250, 390);
+    send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
+    move(450, 390);
+    send(WM_LBUTTONUP, 450, 390);
+    ASSERT_EQ(currentPage, 2);
+    const int afterDrag = playClickCount;
+    move(409, 20);
+    EXPECT_EQ(hoverIndex, 8);
+    EXPECT_FALSE(isOverTile);
+    send(WM_RBUTTONDOWN, 409, 20, MK_RBUTTON);
+    send(WM_LBUTTONDOWN, 409, 20, MK_LBUTTON);
+    send(WM_LBUTTONUP, 409, 20);
+    EXPECT_FALSE(hasSelection);
+    EXPECT_EQ(playClickCount, afterDrag);
+    EXPECT_TRUE(tileDrawnAt(0, 0));
+    EXPECT_FALSE(tileDrawnAt(1, 0));
+
+    // And the one tile of page 2 is entry 7.
+    move(20, 20);
+    EXPECT_EQ(hoverIndex, 7);
+    send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
+    send(WM_LBUTTONUP, 20, 20);
+    EXPECT_EQ(selectedIndex, 7);
+    EXPECT_EQ(playClickCount, afterDrag + 1);
+}
+
+TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
+    open(3);
+    struct Stretch {
+        int x0, y0, x1, y1;
+        const char* what;
+    };
+    const Stretch stretches[] = {
+        {20, 20, 380, 100, "inside one tile"},
+        {2, 2, 15, 300, "inside the left gutter"},
+        {400, 2, 408, 300, "inside the gap between the columns"},
+        {20, 310, 780, 315, "inside the band above the buttons"},
+        {10, 430, 190, 460, "inside the empty footer"},
+    };
+    for (const Stretch& s : stretches) {
+        SCOPED_TRACE(s.what);
+        move(s.x0, s.y0);
+        const int paints = paintCount;
+        for (int k = 0; k <= 20; ++k) move(s.x0 + (s.x1 - s.x0) * k / 20, s.y0 + (s.y1 - s.y0) * k / 20);
+        EXPECT_EQ(paintCount, paints);
+    }
+    // Each visible change repaints once: onto a tile, over the thumb, onto a button.
+    move(300, 300);
+    int paints = paintCount;
+    move(40, 40);
+    EXPECT_EQ(paintCount, paints + 1);
+    move(250, 390);
+    EXPECT_EQ(paintCount, paints + 2);
+    const MCButton& first = mainButtons->Buttons[0];
+    move(first.X + 5, first.Y + 5);
+    EXPECT_EQ(paintCount, paints + 3);
+}
+
+TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
+    open(12); // thirteen entries: three pages of six, thumbs 131 wide from 203
+    const int clicks = playClickCount;
+    move(250, 390);
+    ASSERT_TRUE(isOverThumb);
+    send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
+    EXPECT_TRUE(draggingThumb);
+    EXPECT_EQ(currentPage, 1) << "the press itself does not move the page";
+    EXPECT_EQ(playClickCount, clicks + 1);
+    EXPECT_EQ(GetCapture(), hwnd()) << "the left press captures the pointer";
+
+    struct Step {
+        int x, page;
+    };
+    // Dragging along and beyond the track; off its ends the page stays the last one reached.
+    const Step steps[] = {{334, 2}, {465, 3}, {596, 3}, {1500, 3}, {464, 2}, {333, 1}, {72, 1}, {-40, 1}, {595, 3}};
+    for (const Step& s : steps) {
+        move(s.x, 390);
+        EXPECT_EQ(currentPage, s.page) << "x = " << s.x;
+        EXPECT_EQ(lastDragPage, s.page) << "x = " << s.x;
+    }
+    // The release comes outside the window (the capture delivers it here), far below and to the right.
+    send(WM_LBUTTONUP, 1500, 2000);
+    EXPECT_FALSE(draggingThumb);
+    EXPECT_NE(GetCapture(), hwnd());
+    move(300, 390);
+    EXPECT_EQ(currentPage, 3) << "moving after the release drags nothing";
+    // The thumb is painted at page 3's place and nowhere else on the track.
+    const auto isThumb = [](tk::TColor c) { return c == 16777215u || c == 14408667u; };
+    EXPECT_TRUE(isThumb(backBuffer->pixel(203 + 2 * 131 + 5, 391)));
+    EXPECT_TRUE(isThumb(backBuffer->pixel(203 + 3 * 131 - 2, 391)));
+    EXPECT_FALSE(isThumb(backBuffer->pixel(203 + 5, 391)));
+    EXPECT_FALSE(isThumb(backBuffer->pixel(203 + 131 + 5, 391)));
+
+    // A right press on the thumb clicks and starts a drag too, but captures nothing.
+    move(thumbLeftFor(801) + 2 * 131 + 5, 390);
+    ASSERT_TRUE(isOverThumb);
+    send(WM_RBUTTONDOWN, thumbLeftFor(801) + 2 * 131 + 5, 390, MK_RBUTTON);
+    EXPECT_TRUE(draggingThumb);
+    EXPECT_NE(GetCapture(), hwnd());
+    send(WM_RBUTTONUP, 10, 10);
+    EXPECT_FALSE(draggingThumb);
+}
+
+TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
+    open(1);
+    EXPECT_TRUE(tileDrawnAt(1, 0));
+    EXPECT_FALSE(tileDrawnAt(0, 1)) << "no third entry yet";
+    makeCopy(L"nowa", "Nowa kopia", "Zrobiona poza programem");
+    const int paints = paintCount;
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+    ASSERT_EQ(copyList->ItemsCount, 3);
+    const int index = copyList->find(store, L"nowa");
+    ASSERT_GE(index, 1);
+    EXPECT_EQ(copyList->Items[index].Name, L"Nowa kopia");
+    EXPECT_GT(paintCount, paints);
+    EXPECT_TRUE(tileDrawnAt(0, 1)) << "the third tile is painted";
+}
+
+TEST_F(MainWindow, DoubleClickLaunchesOnlyOverTheSelectedTile) {
+    open(2);
+    DialogScript noDialog;
+    // In the gutter: nothing, although a tile was selected before.
+    move(40, 40);
+    send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
+    send(WM_LBUTTONUP, 40, 40);
+    ASSERT_EQ(selectedIndex, 1);
+    move(10, 40);
+    send(WM_LBUTTONDBLCLK, 10, 40, MK_LBUTTON);
+    send(WM_LBUTTONUP, 10, 40);
+    EXPECT_EQ(launchCalls, 0);
+    EXPECT_FALSE(tk::Application.terminated());
+
+    // On the third tile: its press selects it first, then the double click launches it.
+    move(40, 140);
+    send(WM_LBUTTONDOWN, 40, 140, MK_LBUTTON);
+    send(WM_LBUTTONUP, 40, 140);
+    send(WM_LBUTTONDBLCLK, 40, 140, MK_LBUTTON);
+    send(WM_LBUTTONUP, 40, 140);
+    EXPECT_EQ(selectedIndex, 3);
+    EXPECT_EQ(launchCalls, 1);
+}
+
+TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
+    open(2);
+    copyList->clear();
+    Form1->FormPaint();
+    EXPECT_EQ(pageCount, 0);
+    EXPECT_EQ(currentPage, 0);
+    EXPECT_FALSE(tileDrawnAt(0, 0));
+    const int left = thumbLeftFor(801), top = 464 - 78;
+    EXPECT_EQ(backBuffer->pixel(left + 393, top + 5), 7829367u) << "the thumb spans the whole track";
+    // Hovering and pressing where tiles would be, and dragging the thumb, change nothing.
+    const int clicks = playClickCount;
+    move(40, 40);
+    EXPECT_FALSE(isOverTile);
+    send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
+    send(WM_LBUTTONUP, 40, 40);
+    EXPECT_FALSE(hasSelection);
+    move(300, 390);
+    send(WM_LBUTTONDOWN, 300, 390, MK_LBUTTON);
+    EXPECT_EQ(playClickCount, clicks + 1);
+    move(550, 390);
+    send(WM_LBUTTONUP, 550, 390);
+    EXPECT_EQ(currentPage, 0);
+
+    // Entries back: page 1 again.
+    refreshList(true);
+    EXPECT_EQ(pageCount, 1);
+    EXPECT_EQ(currentPage, 1);
+    EXPECT_TRUE(tileDrawnAt(0, 0));
+}
+
+TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
+    open(12);
+    move(250, 390);
+    send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
+    move(400, 390);
+    send(WM_LBUTTONUP, 400, 390);
+    ASSERT_EQ(currentPage, 2);
+    const int paints = paintCount;
+    ShowWindow(hwnd(), SW_MINIMIZE);
+    tk::Application.processMessages();
+    ASSERT_EQ(Form1->clientWidth(), 0);
+    Form1->FormPaint();
+    move(20, 20);
+    send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
+    send(WM_LBUTTONUP, 20, 20);
+    EXPECT_EQ(paintCount, paints);
+    ShowWindow(hwnd(), SW_RESTORE);
+    tk::Application.processMessages();
+    EXPECT_EQ(Form1->clientWidth(), 801);
+    EXPECT_GT(paintCount, paints);
+    EXPECT_EQ(currentPage, 2);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {
+    open(0);
+    struct Case {
+        int w, h;
+        bool taken;
+    };
+    const Case cases[] = {{600, 500, true}, {451, 400, false}, {500, 349, false}, {452, 350, true}};
+    for (const Case& k : cases) {
+        const int w0 = Form1->width(), h0 = Form1->height();
+        SetWindowPos(hwnd(), nullptr, 0, 0, k.w, k.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (k.taken) {
+            EXPECT_EQ(Form1->width(), k.w);
+            EXPECT_EQ(Form1->height(), k.h);
+        } else {
+            EXPECT_EQ(Form1->width(), w0) << k.w << " x " << k.h;
+            EXPECT_EQ(Form1->height(), h0) << k.w << " x " << k.h;
+        }
+    }
+    // The smallest window still lays out and paints a grid of one cell.
+    EXPECT_GE(columns, 1);
+    EXPECT_GE(rows, 1);
+    EXPECT_EQ(backBuffer->width(), Form1->clientWidth());
+}
+
+} // namespace
