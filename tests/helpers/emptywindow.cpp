@@ -1,11 +1,15 @@
 // The baseline of the start-up benchmark: the least a Win32 program does to put a painted window on the
-// screen. Same client size as Tarrowin's main window, centred, and painted white, so the benchmark can
-// wait for the same pixel in both programs. The first argument, if any, replaces the caption.
+// screen. Same client size as Tarrowin's main window, centred, and painted in one colour that no unpainted
+// window shows, so the benchmark knows the first paint when it sees it. The first argument, if any, replaces
+// the caption.
 #include <windows.h>
 
 #include <string>
 
 namespace {
+
+// Sky blue, RGB 0C AF FE; bench/startup_bench.cpp waits for it.
+constexpr COLORREF kPaintColour = RGB(0x0C, 0xAF, 0xFE);
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -16,7 +20,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HDC dc = BeginPaint(hwnd, &ps);
         RECT client;
         GetClientRect(hwnd, &client);
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetDCBrushColor(dc, kPaintColour);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         EndPaint(hwnd, &ps);
         return 0;
     }
