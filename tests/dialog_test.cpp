@@ -1,5 +1,5 @@
-// The dialog Form2 driven as a user drives it: keys, characters, clicks and the close command are posted to the
-// real windows, the dialog is shown modally, and the results, the files on disk and the pixels of its
+// The dialog Form2 driven as a user drives it: keys, characters, clicks and the close command are posted to
+// the real windows, the dialog is shown modally, and the results, the files on disk and the pixels of its
 // picture are checked.
 #include "DialogDriver.h"
 #include "LookFixture.h"
@@ -39,9 +39,12 @@ std::vector<std::wstring> visibleCaptions() {
     return shown;
 }
 
-int buttonX(const std::wstring& caption) { return buttonCentre(caption).x - 75; }
+int buttonX(const std::wstring& caption) {
+    return buttonCentre(caption).x - 75;
+}
 
-// What the bar row holds, told apart by colour: how many green pixels from x 100 on, then how many track pixels.
+// What the bar row holds, told apart by colour: how many green pixels from x 100 on, then how many track
+// pixels.
 struct BarRow {
     int green = 0;
     int track = 0;
@@ -50,8 +53,10 @@ struct BarRow {
 BarRow readBarRow(const tk::TBitmap& picture) {
     BarRow row;
     int x = 100;
-    while (x < picture.width() && picture.pixel(x, kBarRow) == kBarGreen) ++row.green, ++x;
-    while (x < picture.width() && picture.pixel(x, kBarRow) == kTrackGrey) ++row.track, ++x;
+    while (x < picture.width() && picture.pixel(x, kBarRow) == kBarGreen)
+        ++row.green, ++x;
+    while (x < picture.width() && picture.pixel(x, kBarRow) == kTrackGrey)
+        ++row.track, ++x;
     return row;
 }
 
@@ -73,12 +78,13 @@ void keepPicture(const char* name) {
 int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top, int right, int bottom) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) n += picture.pixel(x, y) == colour;
+        for (int x = left; x < right; ++x)
+            n += picture.pixel(x, y) == colour;
     return n;
 }
 
 class DialogTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tk::Application.Title = L"Tarrowin - Alpha";
         tk::Application.silentErrorReports = true;
@@ -155,9 +161,12 @@ struct KeyCase {
 
 TEST_F(DialogTest, EnterAndEscapeAnswerByWindowType) {
     const KeyCase cases[] = {
-        {wtMessage, VK_RETURN, resultOK, {L"OK"}},     {wtMessage, VK_ESCAPE, resultOK, {L"OK"}},
-        {wtQuestion, VK_RETURN, resultYes, {L"Tak", L"Nie"}}, {wtQuestion, VK_ESCAPE, resultNo, {L"Tak", L"Nie"}},
-        {wtInput, VK_RETURN, resultOK, {L"OK", L"Anuluj"}},   {wtInput, VK_ESCAPE, resultNo, {L"OK", L"Anuluj"}},
+        {wtMessage, VK_RETURN, resultOK, {L"OK"}},
+        {wtMessage, VK_ESCAPE, resultOK, {L"OK"}},
+        {wtQuestion, VK_RETURN, resultYes, {L"Tak", L"Nie"}},
+        {wtQuestion, VK_ESCAPE, resultNo, {L"Tak", L"Nie"}},
+        {wtInput, VK_RETURN, resultOK, {L"OK", L"Anuluj"}},
+        {wtInput, VK_ESCAPE, resultNo, {L"OK", L"Anuluj"}},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "window type " << int(c.windowType) << ", key " << c.key);
@@ -232,7 +241,8 @@ TEST_F(DialogTest, KeyboardFocusAtOpening) {
     struct {
         std::int8_t windowType;
         HWND expected;
-    } cases[] = {{wtInput, Form2->Edit1.handle()}, {wtMessage, Form2->handle()}, {wtQuestion, Form2->handle()}};
+    } cases[] = {
+        {wtInput, Form2->Edit1.handle()}, {wtMessage, Form2->handle()}, {wtQuestion, Form2->handle()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.windowType));
         HWND focus = nullptr;
@@ -403,7 +413,8 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
     };
     const std::wstring source = tree.makeDir(L"minecrafts/stara");
     tree.makeFile(L"minecrafts/stara/name", std::string("Stara\r\nOpis\r\n"));
-    for (int i = 0; i < 6; ++i) tree.makeFile(L"minecrafts/stara/.minecraft/f" + std::to_wstring(i), 1000 * i);
+    for (int i = 0; i < 6; ++i)
+        tree.makeFile(L"minecrafts/stara/.minecraft/f" + std::to_wstring(i), 1000 * i);
     const std::vector<std::wstring> sourceTree = listTree(source);
 
     int n = 0;
@@ -547,7 +558,8 @@ TEST_F(DialogTest, CopyFromTheDefaultEntryMakesDotMinecraftWithoutNameFile) {
 
     const std::wstring copy = joinPath(store, L"zdomyslnej");
     std::vector<std::wstring> expected{L".minecraft\\"};
-    for (const std::wstring& entry : listTree(source)) expected.push_back(L".minecraft\\" + entry);
+    for (const std::wstring& entry : listTree(source))
+        expected.push_back(L".minecraft\\" + entry);
     EXPECT_EQ(listTree(copy), expected);
     EXPECT_FALSE(pathExists(joinPath(copy, L"name")));
     EXPECT_EQ(readFile(joinPath(copy, L".minecraft\\saves\\Swiat\\level.dat")), patternContent(4096));
@@ -560,7 +572,8 @@ struct BarCase {
 
 TEST_F(DialogTest, BarFillsFourPixelsPerPercent) {
     const std::wstring source = tree.makeDir(L"src");
-    for (int i = 0; i < 10; ++i) tree.makeFile(L"src/f" + std::to_wstring(i), 10);
+    for (int i = 0; i < 10; ++i)
+        tree.makeFile(L"src/f" + std::to_wstring(i), 10);
     const BarCase cases[] = {{1, 4}, {50, 200}, {99, 396}};
     for (const BarCase& c : cases) {
         SCOPED_TRACE(int(c.percent));

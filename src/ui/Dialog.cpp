@@ -52,8 +52,8 @@ int roundHalfEven(int numerator, int denominator) {
     return quotient;
 }
 
-// The tiles reach one column and one row past the rounded counts, both bounds included; the cache holds exactly
-// the tiled area, so drawing it touches the same pixels the tiles themselves would.
+// The tiles reach one column and one row past the rounded counts, both bounds included; the cache holds
+// exactly the tiled area, so drawing it touches the same pixels the tiles themselves would.
 void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
     if (bmpBG.empty()) return;
     const int w = bmpBG.width();
@@ -64,7 +64,8 @@ void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
         background.rows != rows) {
         background.tiles = std::make_unique<tk::TBitmap>((columns + 1) * w, (rows + 1) * h);
         for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= columns; ++c) background.tiles->canvas().draw(c * w, r * h, bmpBG);
+            for (int c = 0; c <= columns; ++c)
+                background.tiles->canvas().draw(c * w, r * h, bmpBG);
         background.source = bmpBG.bits();
         background.columns = columns;
         background.rows = rows;
@@ -143,7 +144,8 @@ void TForm2::FormDestroy() {
 void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
     if (!dialogButtons) return;
     std::vector<MCButton>& buttons = dialogButtons->Buttons;
-    for (MCButton& b : buttons) b.Visible = false;
+    for (MCButton& b : buttons)
+        b.Visible = false;
     Edit1.hide();
     Edit1.setText(L"");
     progressPercent = 0;
@@ -238,10 +240,18 @@ void TForm2::Edit1KeyPress(wchar_t& Key) {
     if (Key == 13 || Key == 27) Key = 0;
 }
 
-void TForm2::onCreate() { FormCreate(); }
-void TForm2::onDestroy() { FormDestroy(); }
-void TForm2::onPaint() { FormPaint(); }
-void TForm2::onResize() { FormPaint(); }
+void TForm2::onCreate() {
+    FormCreate();
+}
+void TForm2::onDestroy() {
+    FormDestroy();
+}
+void TForm2::onPaint() {
+    FormPaint();
+}
+void TForm2::onResize() {
+    FormPaint();
+}
 
 void TForm2::onShow() {
     ++dialogOpenings;
@@ -251,12 +261,20 @@ void TForm2::onShow() {
         SetFocus(handle());
 }
 
-void TForm2::onKeyDown(WORD key) { FormKeyDown(key); }
-void TForm2::onMouseDown(tk::MouseButton button, int x, int y) { FormMouseDown(button, x, y); }
-void TForm2::onMouseMove(int x, int y) { FormMouseMove(x, y); }
+void TForm2::onKeyDown(WORD key) {
+    FormKeyDown(key);
+}
+void TForm2::onMouseDown(tk::MouseButton button, int x, int y) {
+    FormMouseDown(button, x, y);
+}
+void TForm2::onMouseMove(int x, int y) {
+    FormMouseMove(x, y);
+}
 
 // Alt+F4 and the like answer as Escape would; while a task runs no button is visible, so nothing happens.
-void TForm2::onCloseCommand() { pressDialogButton(true, VK_ESCAPE); }
+void TForm2::onCloseCommand() {
+    pressDialogButton(true, VK_ESCAPE);
+}
 
 void drawProgress() {
     if (!dialogBuffer) return;
@@ -299,7 +317,8 @@ void pressDialogButton(bool isKey, WORD Key) {
     if (!Form2 || !dialogButtons) return;
     int chosen = -1;
     if (!isKey) {
-        if (dialogButtons->isMouseOn && isShown(dialogButtons->buttonIndex)) chosen = dialogButtons->buttonIndex;
+        if (dialogButtons->isMouseOn && isShown(dialogButtons->buttonIndex))
+            chosen = dialogButtons->buttonIndex;
     } else if (Key == VK_RETURN) {
         if (isShown(yesButton))
             chosen = yesButton;

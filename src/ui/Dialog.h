@@ -9,7 +9,7 @@
 #include <string>
 
 class TForm2 : public tk::TWindow {
-public:
+  public:
     tk::TTextBox Edit1;
 
     void FormPaint();
@@ -21,7 +21,7 @@ public:
     void FormKeyDown(WORD Key);
     void Edit1KeyPress(wchar_t& Key);
 
-protected:
+  protected:
     void onCreate() override;
     void onDestroy() override;
     void onPaint() override;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -13,8 +13,8 @@ DialogScript* activeScript = nullptr;
 
 std::string narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
     std::string out(length, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
                         nullptr);
@@ -28,7 +28,9 @@ bool editTakesKeys() {
     return edit && (GetWindowLongPtrW(edit, GWL_STYLE) & WS_VISIBLE);
 }
 
-HWND keyTarget() { return editTakesKeys() ? Form2->Edit1.handle() : Form2->handle(); }
+HWND keyTarget() {
+    return editTakesKeys() ? Form2->Edit1.handle() : Form2->handle();
+}
 
 LPARAM keyData(WORD vk, bool up, bool alt) {
     LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) & 0xFF) << 16);
@@ -62,7 +64,8 @@ void queueKey(WORD vk) {
 void queueInput(const std::wstring& text, WORD vk) {
     if (!haveDialog()) return;
     HWND edit = Form2->Edit1.handle();
-    for (wchar_t ch : text) PostMessageW(edit, WM_CHAR, ch, 1);
+    for (wchar_t ch : text)
+        PostMessageW(edit, WM_CHAR, ch, 1);
     if (vk) {
         PostMessageW(edit, WM_KEYDOWN, vk, keyData(vk, false, false));
         PostMessageW(edit, WM_KEYUP, vk, keyData(vk, true, false));
@@ -247,7 +250,8 @@ void DialogScript::onTick() {
     const unsigned long long now = GetTickCount64();
     if (now - waitingSince_ > timeoutMs_) {
         fail(L"step " + std::to_wstring(next_ + 1) + L" of " + std::to_wstring(steps_.size()) +
-             L" was never ready; the dialog " + (showing ? L"shows \"" + dialogText + L"\"" : L"is not shown"));
+             L" was never ready; the dialog " +
+             (showing ? L"shows \"" + dialogText + L"\"" : L"is not shown"));
         return;
     }
     if (!showing) return;

@@ -8,7 +8,9 @@
 // Flows with several openings, or with a task whose progress reports pump (and so swallow) pre-posted
 // keys, use a DialogScript, which answers each opening from a timer once the dialog shows what it waits for:
 //     DialogScript script;
-//     script.next(typeText(L"kopia")).next(pressKey(VK_RETURN)).later(showsButton(L"OK"), pressKey(VK_RETURN));
+//     script.next(typeText(L"kopia"))
+//         .next(pressKey(VK_RETURN))
+//         .later(showsButton(L"OK"), pressKey(VK_RETURN));
 //     Form1->commandCopy();
 //     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
 #include "ui/toolkit/Window.h"
@@ -23,14 +25,15 @@
 // The result a show gets when a DialogScript gave up waiting, so a test fails instead of hanging.
 inline constexpr int kDialogTimedOut = -1000;
 
-// Posts a key press (down and up, as a keyboard gives it; the modal loop's TranslateMessage adds the character)
-// to the window that takes the keys in the dialog's current configuration: Edit1 in an input window (after
-// InitWindow), otherwise Form2 itself.
+// Posts a key press (down and up, as a keyboard gives it; the modal loop's TranslateMessage adds the
+// character) to the window that takes the keys in the dialog's current configuration: Edit1 in an input
+// window (after InitWindow), otherwise Form2 itself.
 void queueKey(WORD vk);
 // Posts text to Edit1 character by character, then presses vk there (0: no key).
 void queueInput(const std::wstring& text, WORD vk = VK_RETURN);
-// Puts the pointer on (x, y) of the dialog's client area and posts the movement there. Call it after InitWindow,
-// which places the dialog; the real pointer is moved too, so the window system's own movements agree.
+// Puts the pointer on (x, y) of the dialog's client area and posts the movement there. Call it after
+// InitWindow, which places the dialog; the real pointer is moved too, so the window system's own movements
+// agree.
 void queueMouseMove(int x, int y);
 // queueMouseMove(x, y), then a press and release of the given mouse button there.
 void queueClick(int x, int y, tk::MouseButton button = tk::MouseButton::Left);
@@ -69,7 +72,7 @@ DialogAnswer closeCommand();
 // with kDialogTimedOut (and every later show too) and is recorded; the destructor fails the running test for
 // it and for steps never reached.
 class DialogScript {
-public:
+  public:
     explicit DialogScript(unsigned timeoutMs = 60000);
     ~DialogScript();
     DialogScript(const DialogScript&) = delete;
@@ -89,7 +92,7 @@ public:
     // Stops answering (and guarding) before the end of the scope; the destructor's checks still run.
     void stop();
 
-private:
+  private:
     struct Step {
         bool newOpening;
         DialogCondition when;
