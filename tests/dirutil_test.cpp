@@ -366,6 +366,17 @@ TEST_F(DirUtilTest, CopyRecreatesEmptySubFolders) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(DirUtilTest, CopyIntoItsOwnSourceLeavesTheNewFolderOut) {
+    tree.makeFile(L"src/a", 10);
+    tree.makeFile(L"src/sub/b", 30);
+    EXPECT_TRUE(copyDir(tree.path(L"src"), tree.path(L"src"), L"copy", record));
+    // The new folder is met by the walk as an entry of its source; it is made once, empty, and not entered.
+    EXPECT_EQ(listTree(tree.path(L"src/copy")),
+              (std::vector<std::wstring>{L"a", L"copy\\", L"sub\\", L"sub\\b"}));
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back(), (Report{100, 2, 2}));
+}
+
 TEST_F(DirUtilTest, FirstFailingFileStopsTheWholeCopy) {
     for (const wchar_t* rel : {L"src/f1", L"src/f2", L"src/s1/g1", L"src/s1/g2", L"src/s1/g3", L"src/s2/h1",
                                L"src/s2/h2", L"src/f3"})
@@ -499,6 +510,16 @@ TEST_F(LinkTest, DeleteNeverRemovesTheLinkTargetsFiles) {
         EXPECT_TRUE(deleted);
         EXPECT_FALSE(tree.exists(L"doomed"));
     }
+}
+
+TEST_F(LinkTest, DeleteOfALinkItselfNeverEmptiesItsTarget) {
+    link(L"ln", L"outside");
+    const std::vector<std::wstring> before = listTree(tree.path(L"outside"));
+    const bool deleted = deleteDir(tree.path(L"ln"), record);
+    EXPECT_EQ(listTree(tree.path(L"outside")), before);
+    EXPECT_TRUE(reports.empty());
+    // Under Wine the link can only be removed by removing its target, which holds files.
+    EXPECT_EQ(deleted, !underWine());
 }
 
 TEST_F(LinkTest, CopyFollowsALinkAndCopiesTheTargetsFiles) {

@@ -121,7 +121,9 @@ class CopyWalk {
 public:
     CopyWalk(const std::wstring& source, const std::wstring& dest, WalkContext& context)
         : source_(withTrailingBackslash(source)), dest_(withTrailingBackslash(dest)), guard_(true),
-          context_(context) {}
+          context_(context) {
+        haveDestId_ = folderId(dest_, destId_);
+    }
 
     bool run() {
         guard_.push(source_.size(), 0);
@@ -142,7 +144,7 @@ private:
             if (entry.isFolder()) {
                 if (!createFolder(dest_)) {
                     result = false;
-                } else if (guard_.mayEnter(entry.attributes, source_)) {
+                } else if (guard_.mayEnter(entry.attributes, source_) && !isDest(source_)) {
                     // A link back to a folder on the current path stays the empty folder just made.
                     source_ += L'\\';
                     dest_ += L'\\';
@@ -162,10 +164,19 @@ private:
         return result;
     }
 
+    // A copy made inside its own source would otherwise meet itself and copy itself into itself until the
+    // paths ran out; it is left as the empty folder just made.
+    bool isDest(const std::wstring& folder) const {
+        FolderId id;
+        return haveDestId_ && folderId(folder, id) && id == destId_;
+    }
+
     std::wstring source_;
     std::wstring dest_;
     PathGuard guard_;
     WalkContext& context_;
+    bool haveDestId_ = false;
+    FolderId destId_;
 };
 
 class DeleteWalk {
@@ -277,6 +288,8 @@ bool dirutil_detail::deleteTree(const std::wstring& folder, WalkContext& context
 
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
              TProgressProc progress) {
+    // An empty path taken with trailing backslash is the root of the current drive.
+    if (source.empty()) return false;
     WalkContext context;
     context.progress = progress;
     const std::wstring from = withTrailingBackslash(source);
@@ -287,6 +300,12 @@ bool copyDir(const std::wstring& source, const std::wstring& destParent, const s
 }
 
 bool deleteDir(const std::wstring& folder, TProgressProc progress) {
+    // An empty path taken with trailing backslash is the root of the current drive, and a root cannot be
+    // removed anyway: refused before anything inside is touched.
+    if (folder.empty() || parentDir(folder) == folder) return false;
+    // A link passed as the folder is removed as a link, its target never emptied, as for links inside.
+    const std::uint32_t attributes = fileAttributes(folder);
+    if (attributes != kAttrInvalid && (attributes & kAttrReparsePoint) != 0) return removeFolder(folder);
     WalkContext context;
     context.progress = progress;
     // Measured the way it is deleted, links not entered, so the count and the percentage match what goes.
