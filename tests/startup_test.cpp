@@ -1,0 +1,456 @@
+// Start-up and shutdown: the real Tarrowin.exe run from a program folder of its own, watched and answered from
+// outside through its windows, and the program start run in this process to look at its state.
+#include "TempTree.h"
+
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/Startup.h"
+#include "ui/toolkit/Window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kTitle = L"Tarrowin - Alpha";
+const wchar_t* const kClass = L"TarrowinWindow";
+// Guards against a hang only; no result depends on how long anything takes.
+constexpr ULONGLONG kPatienceMs = 60000;
+
+std::wstring className(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+std::wstring windowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+SIZE clientSize(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+bool fontRegistered(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    HDC dc = GetDC(nullptr);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM param) -> int {
+            *reinterpret_cast<bool*>(param) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+// The copy of the program in a folder of its own, started with its own APPDATA and temporary folder.
+class ProgramRun {
+public:
+    explicit ProgramRun(TempTree& tree) : tree_(tree) {
+        const std::wstring exe = tree.path(L"Tarrowin.exe");
+        if (!CopyFileW(unixToWine(TARROWIN_EXE).c_str(), exe.c_str(), FALSE)) {
+            ADD_FAILURE() << "cannot copy the program (error " << GetLastError() << ")";
+            return;
+        }
+        tree.makeDir(L"appdata");
+        tree.makeDir(L"temp");
+        std::vector<wchar_t> environment = environmentBlock();
+
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE output = CreateFileW(tree.path(L"output.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+        std::wstring commandLine = L"\"" + exe + L"\"";
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                            environment.data(), tree.root().c_str(), &startup, &info)) {
+            ADD_FAILURE() << "cannot start the program (error " << GetLastError() << ")";
+        } else {
+            CloseHandle(info.hThread);
+            process_ = info.hProcess;
+            pid_ = info.dwProcessId;
+        }
+        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    }
+
+    ~ProgramRun() {
+        if (!process_) return;
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            ADD_FAILURE() << "the program was still running at the end of the test";
+            TerminateProcess(process_, 99);
+            WaitForSingleObject(process_, 10000);
+        }
+        CloseHandle(process_);
+    }
+
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    bool running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+    std::vector<HWND> windows() const {
+        struct Search {
+            DWORD pid;
+            std::vector<HWND> found;
+        } search{pid_, {}};
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(hwnd, &owner);
+                if (owner == s->pid) s->found.push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    // The sizeable window of our class with the program's caption, once it is visible.
+    HWND mainWindow() const {
+        for (HWND hwnd : windows())
+            if (IsWindowVisible(hwnd) && className(hwnd) == kClass && windowText(hwnd) == kTitle &&
+                (GetWindowLongW(hwnd, GWL_STYLE) & WS_THICKFRAME))
+                return hwnd;
+        return nullptr;
+    }
+
+    // The program's own dialog, known from outside by its class, caption and 600 x 160 client area.
+    HWND shownDialog() const {
+        for (HWND hwnd : windows()) {
+            const SIZE size = clientSize(hwnd);
+            if (IsWindowVisible(hwnd) && className(hwnd) == kClass && windowText(hwnd) == kTitle && size.cx == 600 &&
+                size.cy == 160)
+                return hwnd;
+        }
+        return nullptr;
+    }
+
+    // The system's message box of the error report.
+    HWND shownErrorBox() const {
+        for (HWND hwnd : windows())
+            if (IsWindowVisible(hwnd) && className(hwnd) == L"#32770") return hwnd;
+        return nullptr;
+    }
+
+    // Returns once the program has handled everything sent before; false when it does not answer.
+    bool settled(HWND hwnd) const {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kPatienceMs), &result) != 0;
+    }
+
+    // Waits for the end; the exit code, or -1 when it does not end.
+    long exitCode() const {
+        if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(kPatienceMs)) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        return static_cast<long>(code);
+    }
+
+private:
+    std::vector<wchar_t> environmentBlock() const {
+        const std::wstring overrides[] = {L"APPDATA=" + tree_.path(L"appdata"), L"TEMP=" + tree_.path(L"temp"),
+                                          L"TMP=" + tree_.path(L"temp")};
+        std::vector<std::wstring> entries;
+        wchar_t* own = GetEnvironmentStringsW();
+        for (const wchar_t* p = own; *p; p += wcslen(p) + 1) {
+            std::wstring entry = p;
+            std::wstring upper = entry.substr(0, entry.find(L'='));
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](wchar_t c) { return std::towupper(c); });
+            if (upper != L"APPDATA" && upper != L"TEMP" && upper != L"TMP") entries.push_back(entry);
+        }
+        FreeEnvironmentStringsW(own);
+        for (const std::wstring& o : overrides) entries.push_back(o);
+        std::vector<wchar_t> block;
+        for (const std::wstring& e : entries) {
+            block.insert(block.end(), e.begin(), e.end());
+            block.push_back(L'\0');
+        }
+        block.push_back(L'\0');
+        return block;
+    }
+
+    TempTree& tree_;
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// What the program showed, in order, and whether its main window was up at that moment.
+struct Shown {
+    enum Kind { Dialog, ErrorBox } kind;
+    bool mainVisible;
+};
+
+// Answers every dialog (Enter) and error report (OK) until the main window is visible and the program is idle
+// with nothing shown. Returns what it answered; the main window handle goes to `main`.
+std::vector<Shown> answerUntilIdle(const ProgramRun& run, HWND& main) {
+    std::vector<Shown> shown;
+    const ULONGLONG start = GetTickCount64();
+    main = nullptr;
+    while (GetTickCount64() - start < kPatienceMs && run.running()) {
+        if (HWND dialog = run.shownDialog()) {
+            shown.push_back({Shown::Dialog, run.mainWindow() != nullptr});
+            PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
+            while (IsWindowVisible(dialog) && GetTickCount64() - start < kPatienceMs) Sleep(20);
+            continue;
+        }
+        if (HWND box = run.shownErrorBox()) {
+            shown.push_back({Shown::ErrorBox, run.mainWindow() != nullptr});
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            while (IsWindow(box) && IsWindowVisible(box) && GetTickCount64() - start < kPatienceMs) Sleep(20);
+            continue;
+        }
+        main = run.mainWindow();
+        // Idle: whatever it was going to show after a message it has handled would be up by now.
+        if (main && run.settled(main) && !run.shownDialog() && !run.shownErrorBox()) return shown;
+        Sleep(20);
+    }
+    ADD_FAILURE() << "the program did not come to rest with its main window open";
+    return shown;
+}
+
+void expectOpenCentredAndClosing(const ProgramRun& run, HWND main, TempTree& tree) {
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(windowText(main), kTitle);
+    const SIZE client = clientSize(main);
+    EXPECT_EQ(client.cx, 801);
+    EXPECT_EQ(client.cy, 464);
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    EXPECT_EQ(outer.left, GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2);
+    EXPECT_EQ(outer.top, GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_FALSE(fontRegistered(L"Minecraft")) << "the font outlived the program";
+    EXPECT_TRUE(tree.exists(L"temp\\mcfont.ttf"));
+}
+
+TEST(StartupTest, AMissingStoreIsCreatedSilently) {
+    TempTree tree;
+    ProgramRun run(tree);
+    ASSERT_TRUE(run.started());
+    HWND main = nullptr;
+    const std::vector<Shown> shown = answerUntilIdle(run, main);
+    EXPECT_TRUE(shown.empty()) << shown.size() << " windows shown";
+    EXPECT_EQ(tree.attributes(L"minecrafts") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_TRUE(tree.exists(L"minecrafts\\0default\\name"));
+    expectOpenCentredAndClosing(run, main, tree);
+}
+
+TEST(StartupTest, AnExistingStoreIsLeftAsItIs) {
+    TempTree tree;
+    tree.makeFile(L"minecrafts\\0default\\name", "Domy\x9Clny\r\nopis\r\n");
+    tree.makeFile(L"minecrafts\\Kopia\\name", "Kopia\r\nopis kopii\r\n");
+    tree.makeFile(L"minecrafts\\Kopia\\.minecraft\\options.txt", 1000);
+    tree.makeFile(L"appdata\\.minecraft\\options.txt", 10);
+    tree.makeFile(L"temp\\keep.txt", 1); // the temporary folder exists before the run
+    const std::vector<std::wstring> storeBefore = listTree(tree.path(L"minecrafts"));
+    const std::string nameBefore = readFile(tree.path(L"minecrafts\\0default\\name"));
+
+    ProgramRun run(tree);
+    ASSERT_TRUE(run.started());
+    HWND main = nullptr;
+    const std::vector<Shown> shown = answerUntilIdle(run, main);
+    EXPECT_TRUE(shown.empty()) << shown.size() << " windows shown";
+    EXPECT_EQ(listTree(tree.path(L"minecrafts")), storeBefore);
+    EXPECT_EQ(readFile(tree.path(L"minecrafts\\0default\\name")), nameBefore);
+    expectOpenCentredAndClosing(run, main, tree);
+}
+
+TEST(StartupTest, AStoreThatCannotBeCreatedIsReportedOnceAndTheWindowStillOpens) {
+    TempTree tree;
+    // A plain file in its place: the store folder cannot be made, and nothing can be put inside it.
+    tree.makeFile(L"minecrafts", "nie folder");
+    ProgramRun run(tree);
+    ASSERT_TRUE(run.started());
+    HWND main = nullptr;
+    const std::vector<Shown> shown = answerUntilIdle(run, main);
+
+    // During creation: the store-folder message, the message of the default entry's folder, and the report
+    // of the name file that could then not be read.
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].kind, Shown::Dialog);
+    EXPECT_EQ(shown[1].kind, Shown::Dialog);
+    EXPECT_EQ(shown[2].kind, Shown::ErrorBox);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(shown[i].mainVisible) << "opening " << i;
+    // Every later refresh (the activation) repeats only the default entry's message and the report.
+    for (std::size_t i = 3; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].mainVisible) << "opening " << i;
+        EXPECT_EQ(shown[i].kind, (i - 3) % 2 == 0 ? Shown::Dialog : Shown::ErrorBox) << "opening " << i;
+    }
+    EXPECT_EQ((shown.size() - 3) % 2, 0u);
+    EXPECT_EQ(readFile(tree.path(L"minecrafts")), "nie folder");
+    expectOpenCentredAndClosing(run, main, tree);
+}
+
+// The program start run here, looked at from a timer inside its event loop and then closed the way the
+// close button does it.
+struct Observed {
+    bool ran = false;
+    bool mainVisible = false;
+    std::wstring caption;
+    SIZE client{};
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::wstring> buttons;
+    int buttonsCount = 0;
+    int page = 0, dragPage = 0, selected = -1;
+    bool haveBuffers = false;
+    int listed = 0;
+    bool dialogHidden = false;
+    bool fontDuringRun = false;
+    std::wstring title;
+    bool mainIsApplicationMain = false;
+} observed;
+
+void CALLBACK lookAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    observed.ran = true;
+    if (!Form1) {
+        tk::Application.terminate();
+        return;
+    }
+    observed.mainVisible = Form1->visible();
+    observed.caption = Form1->caption();
+    observed.client = SIZE{Form1->clientWidth(), Form1->clientHeight()};
+    observed.left = Form1->left();
+    observed.top = Form1->top();
+    observed.width = Form1->width();
+    observed.height = Form1->height();
+    if (mainButtons) {
+        for (const MCButton& b : mainButtons->Buttons) observed.buttons.push_back(b.Caption);
+        observed.buttonsCount = mainButtons->ButtonsCount;
+    }
+    observed.page = currentPage;
+    observed.dragPage = lastDragPage;
+    observed.selected = selectedIndex;
+    observed.haveBuffers = backBuffer && tileBuffer;
+    observed.listed = copyList ? copyList->ItemsCount : -1;
+    observed.dialogHidden = Form2 && !Form2->visible();
+    observed.fontDuringRun = fontRegistered(L"Minecraft");
+    observed.title = tk::Application.Title;
+    observed.mainIsApplicationMain = tk::Application.MainForm == Form1.get();
+    PostMessageW(Form1->handle(), WM_CLOSE, 0, 0);
+}
+
+TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverything) {
+    TempTree tree;
+    tree.makeFile(L"minecrafts\\A\\name", "A\r\n");
+    tree.makeFile(L"minecrafts\\B\\name", "B\r\n");
+    setProgramFolderOverride(tree.root());
+    ASSERT_FALSE(fontRegistered(L"Minecraft"));
+    const int clicksBefore = playClickCount;
+
+    SetTimer(nullptr, 0, 200, lookAndClose);
+    EXPECT_EQ(runTarrowin(), 0);
+    setProgramFolderOverride(L"");
+
+    ASSERT_TRUE(observed.ran);
+    EXPECT_TRUE(observed.mainVisible);
+    EXPECT_EQ(observed.title, kTitle);
+    EXPECT_EQ(observed.caption, kTitle);
+    EXPECT_TRUE(observed.mainIsApplicationMain);
+    EXPECT_EQ(observed.client.cx, 801);
+    EXPECT_EQ(observed.client.cy, 464);
+    EXPECT_EQ(observed.left, tk::screenWidth() / 2 - observed.width / 2);
+    EXPECT_EQ(observed.top, tk::screenHeight() / 2 - observed.height / 2);
+    EXPECT_EQ(observed.buttons,
+              (std::vector<std::wstring>{L"Dodaj", L"Kopiuj", L"Edytuj", L"Usuń", L"Przejdź do folderu"}));
+    EXPECT_EQ(observed.buttonsCount, 5);
+    EXPECT_EQ(observed.page, 1);
+    EXPECT_EQ(observed.dragPage, 1);
+    EXPECT_EQ(observed.selected, 0);
+    EXPECT_TRUE(observed.haveBuffers);
+    EXPECT_EQ(observed.listed, 3);
+    EXPECT_TRUE(observed.dialogHidden);
+    EXPECT_TRUE(observed.fontDuringRun);
+
+    // The close query played the click; the run released the windows and everything they made.
+    EXPECT_EQ(playClickCount, clicksBefore + 1);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+    EXPECT_EQ(copyList, nullptr);
+    EXPECT_EQ(mainButtons, nullptr);
+    EXPECT_EQ(backBuffer, nullptr);
+    EXPECT_EQ(tileBuffer, nullptr);
+    EXPECT_EQ(tk::Application.MainForm, nullptr);
+    EXPECT_TRUE(bmpBG.empty());
+    EXPECT_FALSE(fontRegistered(L"Minecraft"));
+    EXPECT_TRUE(fileExists(getTempDir() + L"mcfont.ttf"));
+}
+
+TEST(StartupTest, CreationCompletesAfterARefreshThatFailed) {
+    TempTree tree;
+    tree.makeFile(L"minecrafts\\0default\\name", "D\r\n");
+    HeldFile held(tree.path(L"minecrafts\\0default\\name"));
+    ASSERT_TRUE(held.held());
+    setProgramFolderOverride(tree.root());
+    tk::Application.Title = kTitle;
+    installFont();
+    loadBitmaps();
+    createDialog();
+    tk::Application.silentErrorReports = true;
+    tk::Application.lastErrorReport.clear();
+
+    createMainWindow();
+
+    tk::Application.silentErrorReports = false;
+    EXPECT_FALSE(tk::Application.lastErrorReport.empty());
+    tk::Application.lastErrorReport.clear();
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(Form1->caption(), kTitle);
+    ASSERT_NE(copyList, nullptr);
+    EXPECT_EQ(copyList->ItemsCount, 0);
+    ASSERT_NE(mainButtons, nullptr);
+    EXPECT_EQ(mainButtons->ButtonsCount, 5);
+    EXPECT_EQ(mainButtons->BTNHL, &bmpBtnHL);
+    EXPECT_EQ(mainButtons->BTNR, &bmpBtnR);
+    // currentPage is the layout's from the first resize on; with an empty list it follows the page count.
+    EXPECT_EQ(lastDragPage, 1);
+    EXPECT_NE(backBuffer, nullptr);
+    EXPECT_NE(tileBuffer, nullptr);
+
+    destroyDialog();
+    destroyMainWindow();
+    setProgramFolderOverride(L"");
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(copyList, nullptr);
+    EXPECT_FALSE(fontRegistered(L"Minecraft"));
+}
+
+TEST(StartupTest, TheCloseQueryPlaysTheClickAndAlwaysAllowsClosing) {
+    TForm1 form;
+    const int before = playClickCount;
+    for (bool start : {true, false}) {
+        bool canClose = start;
+        form.FormCloseQuery(canClose);
+        EXPECT_TRUE(canClose);
+    }
+    EXPECT_EQ(playClickCount, before + 2);
+}
+
+} // namespace
