@@ -36,8 +36,8 @@ bool isDots(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-// The bare loops: FindFirstFileExW with the same flags, CopyFileW, DeleteFileW, RemoveDirectoryW, and just the
-// path building any walk needs.
+// The bare loops: FindFirstFileExW with the same flags, CopyFileW, DeleteFileW, RemoveDirectoryW, and just
+// the path building any walk needs.
 void bareMeasure(std::wstring& path, std::int64_t& bytes, std::int64_t& files) {
     const std::size_t length = path.size();
     path += L'*';
@@ -122,7 +122,8 @@ void noProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 bool buildTree(const std::wstring& root, int files, int folders) {
     if (!CreateDirectoryW(root.c_str(), nullptr)) return false;
     std::vector<char> content(64 * 1024);
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 + 7);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 31 + 7);
     std::uint32_t seed = 12345;
     for (int f = 0; f < folders; ++f) {
         wchar_t name[32];
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
 
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
-    const std::wstring work = std::wstring(temp) + L"tarrowin-bench-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring work =
+        std::wstring(temp) + L"tarrowin-bench-" + std::to_wstring(GetCurrentProcessId());
     const std::wstring source = work + L"\\source";
     if (!CreateDirectoryW(work.c_str(), nullptr)) {
         std::fprintf(stderr, "cannot create %ls\n", work.c_str());

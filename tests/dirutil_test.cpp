@@ -31,12 +31,14 @@ void record(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDon
 }
 
 class DirUtilTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reports.clear(); }
     TempTree tree;
 };
 
-bool underWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
+}
 
 struct WalkEntry {
     std::wstring rel; // folders end with '\'
@@ -51,7 +53,8 @@ void walkOrderInto(const std::wstring& folder, const std::wstring& prefix, std::
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return;
     std::vector<WIN32_FIND_DATAW> entries;
-    do entries.push_back(data);
+    do
+        entries.push_back(data);
     while (FindNextFileW(find, &data));
     FindClose(find);
     for (const WIN32_FIND_DATAW& e : entries) {
@@ -107,7 +110,8 @@ TEST(ParentDir, Table) {
         {L"C:\\Gry\\Kopia świata\\Tarrowin.exe", L"C:\\Gry\\Kopia świata"},
         {L"C:\\a/b", L"C:\\"}, // a slash is no separator here
     };
-    for (const auto& [path, parent] : cases) EXPECT_EQ(parentDir(path), parent) << toUtf8(path);
+    for (const auto& [path, parent] : cases)
+        EXPECT_EQ(parentDir(path), parent) << toUtf8(path);
 }
 
 TEST(IsValidDirName, Table) {
@@ -117,7 +121,8 @@ TEST(IsValidDirName, Table) {
         {L"a|b", false},
         {L"Kopia świata", true},
         {L"ŻÓŁW źdźbło ĄĘĆŃŚ", true},
-        // ż is U+017C and ź U+017A: their low bytes are '|' and 'z', so a test that looks at bytes fails them.
+        // ż is U+017C and ź U+017A: their low bytes are '|' and 'z', so a test that looks at bytes fails
+        // them.
         {L"\u017C", true},
         {L"\u013A\u013C\u012F\u015C", true}, // low bytes ':' '<' '/' '\'
         {L"\uFF1A\uFF0A\uFF1F", true},       // full-width colon, asterisk, question mark
@@ -128,7 +133,8 @@ TEST(IsValidDirName, Table) {
         {L"ok?", false},
         {L"\"quoted\"", false},
     };
-    for (const auto& [name, valid] : cases) EXPECT_EQ(isValidDirName(name), valid) << toUtf8(name);
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(isValidDirName(name), valid) << toUtf8(name);
     for (wchar_t c : std::wstring(L"\"*/:<>?\\|")) {
         EXPECT_FALSE(isValidDirName(std::wstring(L"ab") + c + L"cd")) << int(c);
         EXPECT_FALSE(isValidDirName(std::wstring(1, c))) << int(c);
@@ -192,7 +198,8 @@ TEST_F(DirUtilTest, MeasureCountsHiddenAndSystemEntries) {
     tree.makeFile(L"src/secret/inside", 4);
     tree.makeFile(L"src/plain", 8);
     tree.setAttributes(L"src/hidden", FILE_ATTRIBUTE_HIDDEN);
-    tree.setAttributes(L"src/system", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+    tree.setAttributes(L"src/system",
+                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
     tree.setAttributes(L"src/secret", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     std::int64_t bytes = 0, files = 0;
     measureDir(tree.path(L"src"), bytes, files);
@@ -291,7 +298,9 @@ TEST_P(ProgressSequence, OneReportPerFileInWalkOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndDelete, ProgressSequence, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "Copy" : "Delete"; });
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Copy" : "Delete";
+                         });
 
 TEST_F(DirUtilTest, ThreeFilesReportQuarterHalfWhole) {
     tree.makeFile(L"src/one", 100);
@@ -301,13 +310,15 @@ TEST_F(DirUtilTest, ThreeFilesReportQuarterHalfWhole) {
     // Which file comes when is up to the file system; the 200-byte one's place decides the sequence.
     const std::vector<WalkEntry> order = walkOrder(tree.path(L"src"));
     std::vector<int> percents;
-    for (const Report& r : reports) percents.push_back(r.percent);
-    const std::size_t bigAt = std::find_if(order.begin(), order.end(), [](auto& e) { return e.size == 200; }) -
-                              order.begin();
+    for (const Report& r : reports)
+        percents.push_back(r.percent);
+    const std::size_t bigAt =
+        std::find_if(order.begin(), order.end(), [](auto& e) { return e.size == 200; }) - order.begin();
     const std::vector<std::vector<int>> byPlace = {{50, 75, 100}, {25, 75, 100}, {25, 50, 100}};
     ASSERT_LT(bigAt, 3u);
     EXPECT_EQ(percents, byPlace[bigAt]);
-    EXPECT_EQ(reports, (std::vector<Report>{{byPlace[bigAt][0], 3, 1}, {byPlace[bigAt][1], 3, 2}, {100, 3, 3}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{byPlace[bigAt][0], 3, 1}, {byPlace[bigAt][1], 3, 2}, {100, 3, 3}}));
 }
 
 TEST_F(DirUtilTest, CopyHasTheSameFilesContentAndAttributes) {
@@ -408,7 +419,8 @@ TEST_F(DirUtilTest, DeleteRemovesReadOnlyHiddenAndSystemFiles) {
     tree.makeFile(L"doomed/plain", 10);
     tree.setAttributes(L"doomed/ro", FILE_ATTRIBUTE_READONLY);
     tree.setAttributes(L"doomed/sub/ro2", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    tree.setAttributes(L"doomed/sub/hs", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+    tree.setAttributes(L"doomed/sub/hs",
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(deleteDir(tree.path(L"doomed"), record));
     EXPECT_FALSE(tree.exists(L"doomed"));
     EXPECT_EQ(reports.size(), 4u);
@@ -420,7 +432,8 @@ TEST_F(DirUtilTest, DeleteWithAHeldFileInASubFolderKeepsItsFolders) {
         tree.makeFile(rel, 10);
     // The held file goes into the sub-folder the walk meets first, so entries come after the failure.
     const std::vector<WalkEntry> order = walkOrder(tree.path(L"doomed"));
-    const auto firstFolder = std::find_if(order.begin(), order.end(), [](const WalkEntry& e) { return e.folder; });
+    const auto firstFolder =
+        std::find_if(order.begin(), order.end(), [](const WalkEntry& e) { return e.folder; });
     ASSERT_NE(firstFolder, order.end());
     const std::wstring sub = firstFolder->rel; // ends with '\'
     tree.makeFile(L"doomed\\" + sub + L"held", 10);
@@ -433,10 +446,12 @@ TEST_F(DirUtilTest, DeleteWithAHeldFileInASubFolderKeepsItsFolders) {
     EXPECT_TRUE(folderExists(tree.path(L"doomed")));
     // A sub-folder that cannot be emptied does not stop the walk of its parent: all the rest is gone.
     std::vector<std::wstring> left = listTree(tree.path(L"doomed"));
-    left.erase(std::remove_if(left.begin(), left.end(), [&](const std::wstring& rel) { return rel.rfind(sub, 0) == 0; }),
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [&](const std::wstring& rel) { return rel.rfind(sub, 0) == 0; }),
                left.end());
     EXPECT_TRUE(left.empty()) << toUtf8(left.front());
-    for (const Report& r : reports) EXPECT_EQ(r.filesTotal, 8);
+    for (const Report& r : reports)
+        EXPECT_EQ(r.filesTotal, 8);
 }
 
 TEST_F(DirUtilTest, DeleteOfAMissingFolderFails) {
@@ -445,7 +460,8 @@ TEST_F(DirUtilTest, DeleteOfAMissingFolderFails) {
 }
 
 TEST_F(DirUtilTest, EmptyFilesReportPercentByFiles) {
-    for (const wchar_t* rel : {L"src/a", L"src/b", L"src/sub/c", L"src/d"}) tree.makeFile(rel, 0);
+    for (const wchar_t* rel : {L"src/a", L"src/b", L"src/sub/c", L"src/d"})
+        tree.makeFile(rel, 0);
     ASSERT_TRUE(copyDir(tree.path(L"src"), tree.root(), L"copy", record));
     EXPECT_EQ(reports, (std::vector<Report>{{25, 4, 1}, {50, 4, 2}, {75, 4, 3}, {100, 4, 4}}));
     reports.clear();
@@ -455,7 +471,8 @@ TEST_F(DirUtilTest, EmptyFilesReportPercentByFiles) {
 
 TEST_F(DirUtilTest, TreeDeeperThan300CharactersIsWalkedBothWays) {
     std::wstring rel = L"src";
-    while (tree.path(rel).size() < 330) rel += L"\\" + std::wstring(40, L'g');
+    while (tree.path(rel).size() < 330)
+        rel += L"\\" + std::wstring(40, L'g');
     tree.makeFile(rel + L"\\bottom file.dat", 1000);
     tree.makeFile(L"src/top", 24);
     ASSERT_TRUE(tree.exists(rel + L"\\bottom file.dat"));
@@ -477,7 +494,7 @@ TEST_F(DirUtilTest, TreeDeeperThan300CharactersIsWalkedBothWays) {
 }
 
 class LinkTest : public DirUtilTest {
-protected:
+  protected:
     void SetUp() override {
         DirUtilTest::SetUp();
         tree.makeFile(L"outside/f1", 11);
@@ -500,7 +517,8 @@ TEST_F(LinkTest, DeleteNeverRemovesTheLinkTargetsFiles) {
     EXPECT_EQ(listTree(tree.path(L"outside")), before);
     EXPECT_EQ(readFile(tree.path(L"outside/sub/f2")), patternContent(22));
     // Counted the way it deletes: the two own files, not the link's.
-    for (const Report& r : reports) EXPECT_EQ(r.filesTotal, 2);
+    for (const Report& r : reports)
+        EXPECT_EQ(r.filesTotal, 2);
     EXPECT_FALSE(tree.exists(L"doomed/own"));
     if (underWine()) {
         // Wine removes a folder link only by removing its target, which holds files, so the link stays.

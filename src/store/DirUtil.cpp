@@ -18,10 +18,10 @@ bool isDotEntry(const std::wstring& name) {
 
 // A followed folder link can lead back to a folder the walk is already inside; entering it again would never
 // end. Without a link on the current path the path is a plain chain of distinct folders, so ordinary folders
-// cost nothing until a link has been entered; from then on every folder is compared with the ones on the path,
-// whose ids are looked up once, on first need.
+// cost nothing until a link has been entered; from then on every folder is compared with the ones on the
+// path, whose ids are looked up once, on first need.
 class PathGuard {
-public:
+  public:
     explicit PathGuard(bool followLinks) : followLinks_(followLinks) {}
 
     // The folder whose path (with trailing backslash) has this length in the walk's buffer is entered.
@@ -53,7 +53,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Level {
         std::size_t length;
         bool link;
@@ -66,10 +66,10 @@ private:
     std::vector<Level> levels_;
 };
 
-// One path buffer for the whole walk: each level appends a name and cuts it off again, so the per-file work is
-// an append into capacity that is already there.
+// One path buffer for the whole walk: each level appends a name and cuts it off again, so the per-file work
+// is an append into capacity that is already there.
 class MeasureWalk {
-public:
+  public:
     MeasureWalk(const std::wstring& root, bool followLinks, std::int64_t& bytes, std::int64_t& files)
         : path_(withTrailingBackslash(root)), guard_(followLinks), bytes_(bytes), files_(files) {}
 
@@ -78,7 +78,7 @@ public:
         level();
     }
 
-private:
+  private:
     void level() {
         const std::size_t length = path_.size();
         enumerateDir(path_, L"*", kEveryEntry, [&](const DirEntry& entry) {
@@ -111,14 +111,13 @@ void report(WalkContext& context, std::int64_t size) {
     ++context.filesDone;
     context.bytesDone += size;
     if (context.progress != nullptr)
-        context.progress(
-            dirutil_detail::percentDone(context.bytesDone, context.bytesTotal, context.filesDone,
-                                        context.filesTotal),
-            context.filesTotal, context.filesDone);
+        context.progress(dirutil_detail::percentDone(context.bytesDone, context.bytesTotal, context.filesDone,
+                                                     context.filesTotal),
+                         context.filesTotal, context.filesDone);
 }
 
 class CopyWalk {
-public:
+  public:
     CopyWalk(const std::wstring& source, const std::wstring& dest, WalkContext& context)
         : source_(withTrailingBackslash(source)), dest_(withTrailingBackslash(dest)), guard_(true),
           context_(context) {
@@ -130,7 +129,7 @@ public:
         return level();
     }
 
-private:
+  private:
     bool level() {
         bool result = true;
         const std::size_t sourceLength = source_.size();
@@ -180,13 +179,13 @@ private:
 };
 
 class DeleteWalk {
-public:
+  public:
     DeleteWalk(const std::wstring& folder, WalkContext& context)
         : path_(withTrailingBackslash(folder)), context_(context) {}
 
     bool run() { return level(); }
 
-private:
+  private:
     bool level() {
         bool result = true;
         const std::size_t length = path_.size();
@@ -196,14 +195,14 @@ private:
             path_ += entry.name;
             if (entry.isFolder()) {
                 // A link is never entered, so nothing outside the folder being deleted is ever touched. On
-                // Windows RemoveDirectoryW removes the link and leaves its target alone; under Wine it acts on
-                // the target and fails while that holds anything, which leaves the link and reports false.
+                // Windows RemoveDirectoryW removes the link and leaves its target alone; under Wine it acts
+                // on the target and fails while that holds anything, which leaves the link and reports false.
                 if ((entry.attributes & kAttrReparsePoint) == 0) {
                     path_ += L'\\';
                     result = level();
                     path_.resize(length + entry.name.size());
-                    // A sub-folder that could not be emptied stays; the walk goes on, and the failure surfaces
-                    // when the folder holding it cannot be removed.
+                    // A sub-folder that could not be emptied stays; the walk goes on, and the failure
+                    // surfaces when the folder holding it cannot be removed.
                     if (!result) return true;
                 } else {
                     result = true;
@@ -214,8 +213,8 @@ private:
                 }
                 return true;
             }
-            // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen from
-            // the deletion itself.
+            // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen
+            // from the deletion itself.
             if ((entry.attributes & kAttrReadOnly) != 0)
                 setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
             if (!deleteFile(path_)) {
@@ -237,7 +236,8 @@ private:
 
 std::wstring parentDir(const std::wstring& path) {
     std::size_t i = path.size(); // 1-based position of the last separator, 0 when there is none
-    while (i > 0 && path[i - 1] != L'\\' && path[i - 1] != L':') --i;
+    while (i > 0 && path[i - 1] != L'\\' && path[i - 1] != L':')
+        --i;
     // The trailing backslash goes, except the one of a drive's root (C:\) or of a leading \\.
     if (i > 1 && path[i - 1] == L'\\' && path[i - 2] != L'\\' && path[i - 2] != L':') --i;
     return path.substr(0, i);
@@ -267,9 +267,10 @@ void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& fil
     MeasureWalk(path, true, bytes, files).run();
 }
 
-std::uint8_t dirutil_detail::percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
-                                         std::int64_t filesTotal) {
-    if (bytesTotal == 0) return static_cast<std::uint8_t>(filesTotal > 0 ? filesDone * 100 / filesTotal : 100);
+std::uint8_t dirutil_detail::percentDone(std::int64_t bytesDone, std::int64_t bytesTotal,
+                                         std::int64_t filesDone, std::int64_t filesTotal) {
+    if (bytesTotal == 0)
+        return static_cast<std::uint8_t>(filesTotal > 0 ? filesDone * 100 / filesTotal : 100);
     // Division first, then * 100, and the floor of what that arithmetic gives: 53 of 100 bytes is 52 percent
     // this way, a step behind the exact quotient, which is the rule and not a slip.
     const long double share = static_cast<long double>(bytesDone) / static_cast<long double>(bytesTotal);

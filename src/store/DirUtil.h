@@ -1,6 +1,6 @@
 #pragma once
-// Folder utilities: measuring, copying and deleting whole trees with progress. They return bool and never show
-// anything; the caller decides what a failure means to the user.
+// Folder utilities: measuring, copying and deleting whole trees with progress. They return bool and never
+// show anything; the caller decides what a failure means to the user.
 #include <cstdint>
 #include <string>
 
@@ -17,9 +17,9 @@ bool deleteDir(const std::wstring& folder, TProgressProc progress);
 
 // The design's recursive workers and the walk context one copyDir or deleteDir call shares with them.
 namespace dirutil_detail {
-// The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double (the
-// 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the tree it
-// is taken by files instead, so a tree of empty files still moves the bar.
+// The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double
+// (the 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the
+// tree it is taken by files instead, so a tree of empty files still moves the bar.
 std::uint8_t percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
                          std::int64_t filesTotal);
 

@@ -8,7 +8,7 @@ namespace {
 
 // Find handles and file handles have different closers and different "no handle" values.
 class FindHandle {
-public:
+  public:
     explicit FindHandle(HANDLE h) : h_(h) {}
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
@@ -18,12 +18,12 @@ public:
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return h_; }
 
-private:
+  private:
     HANDLE h_;
 };
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(HANDLE h) : h_(h) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -33,7 +33,7 @@ public:
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return h_; }
 
-private:
+  private:
     HANDLE h_;
 };
 
@@ -46,7 +46,8 @@ bool hasPrefix(const std::wstring& path) {
            path[3] == L'\\';
 }
 
-// The per-file calls go through here: a short path is handed on as it is, so the common case allocates nothing.
+// The per-file calls go through here: a short path is handed on as it is, so the common case allocates
+// nothing.
 const wchar_t* sysPath(const std::wstring& path, std::wstring& scratch) {
     if (path.size() < kLongPathFrom || hasPrefix(path)) return path.c_str();
     scratch = longPath(path);
@@ -91,7 +92,9 @@ std::wstring longPath(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
-bool DirEntry::isFolder() const { return (attributes & kAttrDirectory) != 0; }
+bool DirEntry::isFolder() const {
+    return (attributes & kAttrDirectory) != 0;
+}
 
 bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
                   const std::function<bool(const DirEntry&)>& onEntry) {
@@ -101,8 +104,8 @@ bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uin
     FindHandle find(FindFirstFileExW(sysPath(search, scratch), FindExInfoBasic, &data, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) return false;
-    const std::uint32_t excluded =
-        ~mask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY);
+    const std::uint32_t excluded = ~mask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                            0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY);
     // One entry reused for the whole folder: its name keeps its capacity, so most entries cost no allocation.
     DirEntry entry;
     do {
@@ -154,7 +157,8 @@ std::uint32_t fileAttributes(const std::wstring& path) {
 bool setFileAttributes(const std::wstring& path, std::uint32_t attributes) {
     std::wstring scratch;
     // 0 would mean "no change requested" to some versions; NORMAL is the documented way to say "none".
-    return SetFileAttributesW(sysPath(path, scratch), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
+    return SetFileAttributesW(sysPath(path, scratch), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) !=
+           0;
 }
 
 bool folderId(const std::wstring& path, FolderId& id) {
@@ -162,8 +166,8 @@ bool folderId(const std::wstring& path, FolderId& id) {
     // BACKUP_SEMANTICS is what lets CreateFileW open a folder; without OPEN_REPARSE_POINT a link is followed,
     // so the id is that of the folder the path finally reaches.
     FileHandle file(CreateFileW(sysPath(path, scratch), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) return false;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info)) return false;
@@ -190,7 +194,9 @@ namespace {
 std::wstring programFolderOverride;
 }
 
-void setProgramFolderOverride(const std::wstring& folder) { programFolderOverride = folder; }
+void setProgramFolderOverride(const std::wstring& folder) {
+    programFolderOverride = folder;
+}
 
 std::wstring programFolder() {
     return programFolderOverride.empty() ? parentDir(executablePath()) : programFolderOverride;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-std::wstring withTrailingBackslash(const std::wstring& path); // "" -> "\\"
+std::wstring withTrailingBackslash(const std::wstring& path);             // "" -> "\\"
 std::wstring joinPath(const std::wstring& dir, const std::wstring& name); // withTrailingBackslash(dir)+name
 std::wstring longPath(const std::wstring& path); // \\?\ form when needed; callers never use it
 
@@ -20,7 +20,8 @@ struct DirEntry {
 // rule: an entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
 // left out (mask 511: nothing left out; mask 16: hidden/system left out, folders and plain files listed).
 // "." and ".." ARE reported (callers skip them). onEntry returns false to stop early.
-// Returns false when the enumeration cannot start.
+// Returns false when the enumeration cannot start. dir is read only before the first entry, so onEntry may
+// change the string passed as dir (the walks reuse one path buffer that way).
 bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
                   const std::function<bool(const DirEntry&)>& onEntry);
 
@@ -28,8 +29,8 @@ bool fileExists(const std::wstring& path);   // exists and is not a folder
 bool folderExists(const std::wstring& path); // exists and is a folder
 bool createFolder(const std::wstring& path); // one level
 bool removeFolder(const std::wstring& path);
-std::wstring executablePath();               // full path of the running exe (no 260 limit)
-std::wstring programFolder();                // parentDir(executablePath()), or the override
+std::wstring executablePath(); // full path of the running exe (no 260 limit)
+std::wstring programFolder();  // parentDir(executablePath()), or the override
 // Tests point the program at a folder of their own; an empty path removes the override.
 void setProgramFolderOverride(const std::wstring& folder);
 
@@ -46,7 +47,8 @@ bool deleteFile(const std::wstring& path);
 std::uint32_t fileAttributes(const std::wstring& path); // kAttrInvalid when it cannot be read
 bool setFileAttributes(const std::wstring& path, std::uint32_t attributes);
 
-// Identity of a folder on its volume; two paths (through links or not) that reach the same folder give equal ids.
+// Identity of a folder on its volume; two paths (through links or not) that reach the same folder give equal
+// ids.
 struct FolderId {
     std::uint32_t volume = 0;
     std::uint64_t index = 0;

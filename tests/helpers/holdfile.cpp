@@ -20,7 +20,8 @@ int wmain(int argc, wchar_t** argv) {
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     // A read-only file cannot be opened for writing; held for reading with no sharing it is just as locked.
     if (file == INVALID_HANDLE_VALUE)
-        file = CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        file = CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         char line[64];
         std::snprintf(line, sizeof line, "error %lu\n", GetLastError());

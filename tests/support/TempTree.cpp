@@ -17,14 +17,17 @@ std::wstring sys(const std::wstring& path) {
 }
 
 std::wstring withoutTrailingBackslash(std::wstring path) {
-    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    while (path.size() > 3 && path.back() == L'\\')
+        path.pop_back();
     return path;
 }
 
-bool isDots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+bool isDots(const wchar_t* name) {
+    return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
 
 class Handle {
-public:
+  public:
     explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
     ~Handle() { reset(); }
     Handle(const Handle&) = delete;
@@ -41,12 +44,12 @@ public:
     }
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
 
-private:
+  private:
     HANDLE h_;
 };
 
 class Find {
-public:
+  public:
     explicit Find(const std::wstring& pattern) : h_(FindFirstFileW(sys(pattern).c_str(), &data)) {}
     ~Find() {
         if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
@@ -57,7 +60,7 @@ public:
     bool next() { return FindNextFileW(h_, &data) != 0; }
     WIN32_FIND_DATAW data;
 
-private:
+  private:
     HANDLE h_;
 };
 
@@ -76,7 +79,9 @@ std::vector<Child> children(const std::wstring& folder) {
     return result;
 }
 
-bool underWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
+}
 
 // Runs a Unix program to its end through Wine's own spawn (a Unix program started with CreateProcessW gets no
 // process handle that can be waited on). True when it exited with 0.
@@ -86,7 +91,8 @@ bool runUnix(const std::vector<std::string>& argv) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
     if (spawn == nullptr) return false;
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     return spawn(args.data(), 1) == 0;
 }
@@ -104,7 +110,8 @@ bool removeLink(const std::wstring& path, DWORD attributes) {
 
 void clearReadOnly(const std::wstring& path, DWORD attributes) {
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        SetFileAttributesW(sys(path).c_str(), (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(sys(path).c_str(),
+                           (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL);
 }
 
 void removeEntry(const std::wstring& path, DWORD attributes) {
@@ -113,7 +120,8 @@ void removeEntry(const std::wstring& path, DWORD attributes) {
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // Listed first and removed afterwards: deleting while a search is open over the same folder is
         // allowed to skip entries.
-        for (const Child& child : children(path)) removeEntry(path + L"\\" + child.name, child.attributes);
+        for (const Child& child : children(path))
+            removeEntry(path + L"\\" + child.name, child.attributes);
         clearReadOnly(path, attributes);
         RemoveDirectoryW(sys(path).c_str());
     } else {
@@ -137,8 +145,10 @@ void listInto(const std::wstring& folder, const std::wstring& prefix, std::vecto
 std::wstring normalised(const std::wstring& rel) {
     std::wstring result = rel;
     std::replace(result.begin(), result.end(), L'/', L'\\');
-    while (!result.empty() && result.front() == L'\\') result.erase(result.begin());
-    while (!result.empty() && result.back() == L'\\') result.pop_back();
+    while (!result.empty() && result.front() == L'\\')
+        result.erase(result.begin());
+    while (!result.empty() && result.back() == L'\\')
+        result.pop_back();
     return result;
 }
 
@@ -168,8 +178,8 @@ std::wstring unixToWine(const std::string& unixPath) {
 
 std::string wineToUnix(const std::wstring& winePath) {
     using Convert = char*(CDECL*)(LPCWSTR);
-    const auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (convert == nullptr) return {};
     char* unixPath = convert(winePath.c_str());
     if (unixPath == nullptr) return {};
@@ -200,7 +210,9 @@ std::wstring helperExe(const std::wstring& name) {
     return unixToWine(TARROWIN_HELPERS_DIR) + L"\\" + name + L".exe";
 }
 
-bool pathExists(const std::wstring& path) { return GetFileAttributesW(sys(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool pathExists(const std::wstring& path) {
+    return GetFileAttributesW(sys(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string readFile(const std::wstring& path) {
     Handle file(CreateFileW(sys(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -212,14 +224,16 @@ std::string readFile(const std::wstring& path) {
     std::string content;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
     return content;
 }
 
 std::string patternContent(std::int64_t size) {
     std::string content(static_cast<std::size_t>(size), '\0');
     // A period of 251 (a prime) so a shifted or truncated copy never matches by chance.
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('!' + i % 251);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('!' + i % 251);
     return content;
 }
 
@@ -235,8 +249,8 @@ bool removeTree(const std::wstring& path) {
     const Find find(target);
     if (!find) return !pathExists(target);
     removeEntry(target, find.data.dwFileAttributes);
-    // Wine hides a link whose target is gone from every Win32 call, so such a link keeps its folder from being
-    // removed; the Unix rm removes what is left and, like the walk, never follows a link.
+    // Wine hides a link whose target is gone from every Win32 call, so such a link keeps its folder from
+    // being removed; the Unix rm removes what is left and, like the walk, never follows a link.
     if (pathExists(target) && underWine()) {
         const std::string unixPath = wineToUnix(target);
         if (!unixPath.empty()) runUnix({"/bin/rm", "-rf", "--", unixPath});
@@ -271,7 +285,8 @@ TempTree::TempTree() {
         root_ = base + L"\\t" + std::to_wstring(++counter);
         if (CreateDirectoryW(root_.c_str(), nullptr)) return;
         if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            ADD_FAILURE() << "cannot create temp folder " << toUtf8(root_) << " (error " << GetLastError() << ")";
+            ADD_FAILURE() << "cannot create temp folder " << toUtf8(root_) << " (error " << GetLastError()
+                          << ")";
             return;
         }
     }
@@ -302,8 +317,8 @@ std::wstring TempTree::makeFile(const std::wstring& rel, const std::string& cont
     const std::wstring full = path(rel);
     const std::size_t slash = full.find_last_of(L'\\');
     if (slash > root_.size()) makeLevels(full.substr(0, slash), root_.size() + 1);
-    Handle file(CreateFileW(sys(full).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+    Handle file(CreateFileW(sys(full).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         ADD_FAILURE() << "cannot create file " << toUtf8(full) << " (error " << GetLastError() << ")";
         return full;
@@ -318,14 +333,17 @@ std::wstring TempTree::makeFile(const std::wstring& rel, const std::string& cont
 
 void TempTree::setAttributes(const std::wstring& rel, std::uint32_t attributes) {
     if (!SetFileAttributesW(sys(path(rel)).c_str(), attributes))
-        ADD_FAILURE() << "cannot set attributes of " << toUtf8(path(rel)) << " (error " << GetLastError() << ")";
+        ADD_FAILURE() << "cannot set attributes of " << toUtf8(path(rel)) << " (error " << GetLastError()
+                      << ")";
 }
 
 std::uint32_t TempTree::attributes(const std::wstring& rel) const {
     return GetFileAttributesW(sys(path(rel)).c_str());
 }
 
-bool TempTree::exists(const std::wstring& rel) const { return pathExists(path(rel)); }
+bool TempTree::exists(const std::wstring& rel) const {
+    return pathExists(path(rel));
+}
 
 HeldFile::HeldFile(const std::wstring& path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -353,8 +371,8 @@ HeldFile::HeldFile(const std::wstring& path) {
     startup.hStdOutput = outWrite;
     startup.hStdError = outWrite;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info)) {
         ADD_FAILURE() << "cannot start " << toUtf8(exe) << " (error " << GetLastError() << ")";
         return;
     }
@@ -366,7 +384,8 @@ HeldFile::HeldFile(const std::wstring& path) {
     std::string reply;
     char c = 0;
     DWORD got = 0;
-    while (reply.size() < 200 && ReadFile(outRead, &c, 1, &got, nullptr) && got == 1 && c != '\n') reply += c;
+    while (reply.size() < 200 && ReadFile(outRead, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+        reply += c;
     held_ = reply.rfind("held", 0) == 0;
     if (!held_) ADD_FAILURE() << "holdfile could not hold " << toUtf8(path) << ": " << reply;
 }

@@ -35,7 +35,7 @@ bool makeUnixSymlink(const std::wstring& linkPath, const std::wstring& targetPat
 // programs running side by side never meet; removed with everything in it when the object goes.
 // Relative paths may use '/' or '\'.
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -50,21 +50,21 @@ public:
     std::uint32_t attributes(const std::wstring& rel) const; // INVALID_FILE_ATTRIBUTES when missing
     bool exists(const std::wstring& rel) const;
 
-private:
+  private:
     std::wstring root_;
 };
 
 // Keeps a file open with no sharing in another process (tests/helpers/holdfile.exe) until the object goes,
 // so every attempt to open, copy or delete it fails the way a file in use by another program does.
 class HeldFile {
-public:
+  public:
     explicit HeldFile(const std::wstring& path);
     ~HeldFile();
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
     bool held() const { return held_; } // the helper reported the file open
 
-private:
+  private:
     void* process_ = nullptr;
     void* stdinWrite_ = nullptr;
     bool held_ = false;
