@@ -30,6 +30,12 @@ start_wine() {
     wineserver -w
     touch "$WINEPREFIX/.tarrowin-ready"
   fi
+  if [ ! -f "$WINEPREFIX/.tarrowin-unmanaged" ]; then
+    # With no window manager on Xvfb, Wine waits about two seconds at every hide of a managed window.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+    wineserver -w
+    touch "$WINEPREFIX/.tarrowin-unmanaged"
+  fi
   wineserver -p >/dev/null 2>&1 </dev/null &
   sleep 0.5
   # Wine's background services start with the first program and inherit its output; start them here
