@@ -30,11 +30,11 @@ start_wine() {
     wineserver -w
     touch "$WINEPREFIX/.tarrowin-ready"
   fi
-  if [ ! -f "$WINEPREFIX/.tarrowin-unmanaged" ]; then
-    # With no window manager on Xvfb, Wine waits about two seconds at every hide of a managed window.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+  if [ -f "$WINEPREFIX/.tarrowin-unmanaged" ]; then
+    # Unmanaged windows cannot take the keyboard focus here; undo that setting where it was made.
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 </dev/null
     wineserver -w
-    touch "$WINEPREFIX/.tarrowin-unmanaged"
+    rm -f "$WINEPREFIX/.tarrowin-unmanaged"
   fi
   wineserver -p >/dev/null 2>&1 </dev/null &
   sleep 0.5
