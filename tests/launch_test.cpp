@@ -1,0 +1,376 @@
+// Launching a copy: the folder handed to the game in APPDATA, the stand-in launcher's report, the end of the
+// program, the four failures with their messages, and the Polish texts of the shell's error codes.
+#include <gtest/gtest.h>
+
+#include "DialogDriver.h"
+#include "TempTree.h"
+
+#include "launch/Launch.h"
+#include "store/CopyList.h"
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/MainWindow.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/Window.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring envValue(const wchar_t* name) {
+    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
+    return value;
+}
+
+std::wstring currentFolder() {
+    std::wstring folder(MAX_PATH * 4, L'\0');
+    folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+    return folder;
+}
+
+// The stand-in's report, key by key; empty when it did not come within the wait (a failure of the test, not a
+// measurement: the wait is only there so a broken launch cannot hang the run).
+std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWORD waitMs = 30000) {
+    const ULONGLONG until = GetTickCount64() + waitMs;
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount64() > until) return {};
+        Sleep(20);
+    }
+    std::map<std::wstring, std::wstring> report;
+    std::wstring text = fromUtf8(readFile(path));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const std::size_t eq = line.find(L'=');
+        if (eq != std::wstring::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 2;
+    }
+    return report;
+}
+
+// What the replaced shell-open call saw, and what it answers.
+struct ShellCall {
+    int count = 0;
+    HWND owner = nullptr;
+    std::wstring file;
+    std::int32_t answer = 42;
+};
+ShellCall shellCall;
+std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
+    ++shellCall.count;
+    shellCall.owner = owner;
+    shellCall.file = file;
+    return shellCall.answer;
+}
+
+// The whole program, in this process, pointed at a program folder of its own: the stand-in as Minecraft.exe,
+// its own APPDATA with a small .minecraft, a store with one copy "kraina".
+class Launch : public ::testing::Test {
+protected:
+    TempTree tree;
+    std::wstring appData;
+    std::wstring savedAppData;
+    std::wstring store;
+    std::wstring report;
+
+    void SetUp() override {
+        savedAppData = envValue(L"APPDATA");
+        appData = tree.makeDir(L"dane aplikacji");
+        tree.makeFile(L"dane aplikacji/.minecraft/options.txt", 300);
+        SetEnvironmentVariableW(L"APPDATA", appData.c_str());
+        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
+        ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
+        report = tree.path(L"launcher-report.txt");
+        tree.makeFile(L"minecrafts/kraina/name", std::string("Kraina\r\nOpis\r\n"));
+        tree.makeFile(L"minecrafts/kraina/.minecraft/saves/world.dat", 100);
+        store = tree.path(L"minecrafts");
+        setProgramFolderOverride(tree.root());
+
+        tk::Application.initialize();
+        tk::Application.Title = L"Tarrowin - Alpha";
+        tk::Application.silentErrorReports = true;
+        installFont();
+        loadBitmaps();
+        createDialog();
+        createMainWindow();
+        Form1->show();
+        tk::Application.processMessages();
+        hasSelection = false;
+        selectedIndex = 0;
+        shellOpen = shellOpenDefault;
+        shellCall = ShellCall{};
+    }
+
+    void TearDown() override {
+        shellOpen = shellOpenDefault;
+        destroyDialog();
+        destroyMainWindow();
+        // A successful launch asked the event loop to end; that request must not end the next test's dialogs.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        tk::Application.initialize();
+        setProgramFolderOverride(L"");
+        SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
+        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
+    }
+
+    int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }
+};
+
+TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
+    const int clicksBefore = playClickCount;
+    DialogScript noDialog; // any opening fails the test
+    launchCopy(0);
+    EXPECT_TRUE(tk::Application.terminated());
+    const auto got = waitForReport(report);
+    ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
+    EXPECT_EQ(got.at(L"APPDATA"), appData);
+    EXPECT_EQ(got.at(L"CWD"), currentFolder());
+    EXPECT_EQ(got.at(L"ARGC"), L"0");
+    EXPECT_EQ(envValue(L"APPDATA"), appData);
+    EXPECT_EQ(playClickCount, clicksBefore) << "ending after a launch runs no close query";
+}
+
+TEST_F(Launch, CopyHandsItsCopyFolder) {
+    DialogScript noDialog;
+    const int index = indexOf(L"kraina");
+    ASSERT_GT(index, 0);
+    launchCopy(index);
+    EXPECT_TRUE(tk::Application.terminated());
+    const auto got = waitForReport(report);
+    ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
+    EXPECT_EQ(got.at(L"APPDATA"), store + L"\\kraina");
+    EXPECT_EQ(got.at(L"ARGC"), L"0");
+}
+
+TEST_F(Launch, DoubleClickOnATileLaunchesThatTile) {
+    ASSERT_GT(Form1->clientWidth(), 800); // the wide layout: cells of 392 x 102 from (0, 0), two columns
+    const int index = indexOf(L"kraina");
+    ASSERT_EQ(index, 1) << "the second tile of the first page";
+    DialogScript noDialog;
+    const LPARAM at = MAKELPARAM(392 + 40, 40);
+    HWND window = Form1->handle();
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    tk::Application.processMessages();
+    EXPECT_TRUE(tk::Application.terminated());
+    const auto got = waitForReport(report);
+    ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
+    EXPECT_EQ(got.at(L"APPDATA"), store + L"\\kraina");
+}
+
+TEST_F(Launch, MissingCopyFolderShowsTheMessageWithTheEntryAlreadyGone) {
+    const int index = indexOf(L"kraina");
+    ASSERT_GT(index, 0);
+    ASSERT_TRUE(removeTree(store + L"\\kraina"));
+    int foundWhenShown = 99;
+    DialogScript script;
+    script.next(
+        [&] {
+            foundWhenShown = indexOf(L"kraina");
+            pressKey(VK_RETURN)();
+        },
+        textIs(L"BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry."));
+    launchCopy(index);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(foundWhenShown, -1) << "the list is rebuilt before the message shows";
+    EXPECT_FALSE(tk::Application.terminated());
+    EXPECT_EQ(envValue(L"APPDATA"), appData);
+    EXPECT_FALSE(pathExists(report));
+}
+
+TEST_F(Launch, MissingLauncherShowsItsMessageAndLeavesAppDataChanged) {
+    ASSERT_TRUE(DeleteFileW(tree.path(L"Minecraft.exe").c_str()));
+    const int index = indexOf(L"kraina");
+    DialogScript script;
+    script.next(pressKey(VK_RETURN),
+                textIs(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe."));
+    launchCopy(index);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_FALSE(tk::Application.terminated());
+    EXPECT_EQ(envValue(L"APPDATA"), store + L"\\kraina");
+    // From the next refresh on, the default entry stands for the folder last handed to the game.
+    refreshList(false);
+    EXPECT_EQ(copyList->Items[0].dirPath, store + L"\\kraina");
+}
+
+TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
+    struct Case {
+        std::int32_t result;
+        const wchar_t* tail;
+    };
+    const Case cases[] = {
+        {0, L"Nieznany błąd o kodzie: 0"},
+        {2, L"nie odnaleziono pliku"},
+        {-7, L"Nieznany błąd o kodzie: -7"},
+        {32, L"nie odnaleziono biblioteki DLL"},
+    };
+    shellOpen = recordingShellOpen;
+    const int index = indexOf(L"kraina");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        shellCall = ShellCall{};
+        shellCall.answer = c.result;
+        DialogScript script;
+        script.next(pressKey(VK_RETURN),
+                    textIs(std::wstring(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: .") + c.tail));
+        launchCopy(index);
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(shellCall.count, 1);
+        EXPECT_EQ(shellCall.owner, Form1->handle());
+        EXPECT_EQ(shellCall.file, tree.root() + L"\\Minecraft.exe");
+        EXPECT_FALSE(tk::Application.terminated());
+        EXPECT_EQ(envValue(L"APPDATA"), store + L"\\kraina");
+    }
+}
+
+TEST_F(Launch, ShellSuccessAboveThirtyTwoEndsTheProgram) {
+    shellOpen = recordingShellOpen;
+    shellCall.answer = 33;
+    DialogScript noDialog;
+    launchCopy(0);
+    EXPECT_EQ(shellCall.count, 1);
+    EXPECT_TRUE(tk::Application.terminated());
+}
+
+TEST(ShellErrorText, EveryRowAndTheDefault) {
+    struct Case {
+        std::int32_t code;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {2, L"nie odnaleziono pliku"},
+        {3, L"nie odnaleziono ścieżki"},
+        {5, L"dostęp do pliku jest zabroniony"},
+        {8, L"zabrakło pamięci"},
+        {11, L"plik wykonywalny jest nieprawidłowy"},
+        {26, L"nastąpiło naruszenie zasad współużytkowania"},
+        {27, L"skojarzenie rozszerzenia jest niekompletne lub nieprawidłowe"},
+        {28, L"czas oczekiwania minął przed przetworzeniem zgłoszenia DDE"},
+        {29, L"wystąpił błąd DDE"},
+        {30, L"zgłoszenie DDE nie mogło zostać przetworzone z powodu zajętości"},
+        {31, L"rozszerzenie nie zostało skojarzone z aplikacją"},
+        {32, L"nie odnaleziono biblioteki DLL"},
+        {0, L"Nieznany błąd o kodzie: 0"},
+        {1, L"Nieznany błąd o kodzie: 1"},
+        {4, L"Nieznany błąd o kodzie: 4"},
+        {12, L"Nieznany błąd o kodzie: 12"},
+        {25, L"Nieznany błąd o kodzie: 25"},
+        {33, L"Nieznany błąd o kodzie: 33"},
+        {-2, L"Nieznany błąd o kodzie: -2"},
+        {INT_MIN, L"Nieznany błąd o kodzie: -2147483648"},
+        {INT_MAX, L"Nieznany błąd o kodzie: 2147483647"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shellErrorText(c.code), c.text) << c.code;
+}
+
+TEST(SetEnvVar, SetsTheProcessVariableOrReturnsTheSystemsCode) {
+    EXPECT_EQ(setEnvVar(L"TARROWIN_TEST_VAR", L"Z:\\ścieżka"), 0);
+    EXPECT_EQ(envValue(L"TARROWIN_TEST_VAR"), L"Z:\\ścieżka");
+    SetEnvironmentVariableW(L"TARROWIN_TEST_VAR", nullptr);
+    // A name with '=' past its first character is refused by the system.
+    EXPECT_NE(setEnvVar(L"A=B", L"x"), 0);
+}
+
+// The real program, started from outside: a double click on a copy's tile starts the stand-in on it, and
+// Tarrowin ends by itself with exit code 0 while the launcher's report is there.
+TEST(LaunchRealProgram, DoubleClickStartsTheStandInAndTarrowinEnds) {
+    TempTree tree;
+    const std::wstring exe = tree.path(L"Tarrowin.exe");
+    ASSERT_TRUE(CopyFileW(unixToWine(TARROWIN_EXE).c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
+    const std::wstring appData = tree.makeDir(L"appdata");
+    const std::wstring temp = tree.makeDir(L"temp");
+    tree.makeFile(L"minecrafts/0default/name", std::string("Domyślny\r\nopis\r\n"));
+    tree.makeFile(L"minecrafts/kraina/name", std::string("Kraina\r\nOpis\r\n"));
+
+    // The child's environment: ours with its own APPDATA and temporary folder.
+    std::wstring block;
+    {
+        const std::map<std::wstring, std::wstring> replaced = {
+            {L"APPDATA", appData}, {L"TEMP", temp}, {L"TMP", temp}};
+        LPWCH strings = GetEnvironmentStringsW();
+        for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) {
+            std::wstring entry = p;
+            const std::wstring name = entry.substr(0, entry.find(L'=', 1));
+            bool skip = false;
+            for (const auto& [key, value] : replaced) skip = skip || CompareStringOrdinal(name.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL;
+            if (!skip) block += entry + L'\0';
+        }
+        FreeEnvironmentStringsW(strings);
+        for (const auto& [key, value] : replaced) block += key + L"=" + value + L'\0';
+        block += L'\0';
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                               block.data(), tree.root().c_str(), &startup, &info));
+    WaitForInputIdle(info.hProcess, 20000);
+
+    struct Search {
+        DWORD pid;
+        HWND found = nullptr;
+    } search{info.dwProcessId};
+    const ULONGLONG until = GetTickCount64() + 30000;
+    while (!search.found && GetTickCount64() < until) {
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                RECT client{};
+                GetClientRect(hwnd, &client);
+                if (pid == s->pid && IsWindowVisible(hwnd) && client.right == 801 && client.bottom == 464) {
+                    s->found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(50);
+    }
+    ASSERT_NE(search.found, nullptr) << "the main window did not open";
+
+    POINT screen{392 + 40, 40};
+    ClientToScreen(search.found, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM at = MAKELPARAM(392 + 40, 40);
+    PostMessageW(search.found, WM_MOUSEMOVE, 0, at);
+    PostMessageW(search.found, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(search.found, WM_LBUTTONUP, 0, at);
+    PostMessageW(search.found, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(search.found, WM_LBUTTONUP, 0, at);
+
+    const DWORD waited = WaitForSingleObject(info.hProcess, 30000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "Tarrowin did not end after the launch";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(info.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+
+    const auto got = waitForReport(tree.path(L"launcher-report.txt"));
+    ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
+    EXPECT_EQ(got.at(L"APPDATA"), tree.path(L"minecrafts") + L"\\kraina");
+    EXPECT_EQ(got.at(L"CWD"), tree.root());
+    EXPECT_EQ(got.at(L"ARGC"), L"0");
+}
+
+} // namespace
