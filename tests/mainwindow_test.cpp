@@ -235,6 +235,25 @@ TEST_F(MainWindow, SizeTextEndsThreePixelsInsideTheTile) {
     EXPECT_EQ(rightmostOf(kSkyBlue, right - 3, right - 1, bottom - 16, bottom), -1);
 }
 
+TEST_F(MainWindow, ALongDescriptionRunsPastItsTileButUnderTheFooter) {
+    open(4); // entry 5 sits in the bottom-left cell, whose tile ends at y 306; the footer starts at 362
+    std::wstring longText;
+    for (int k = 0; k < 120; ++k) longText += L"opis ";
+    copyList->Items[4].Descr = longText;
+    Form1->FormPaint();
+    constexpr tk::TColor kSilver = 12632256;
+    int below = 0;
+    for (int y = 306; y < 362; ++y)
+        for (int x = 0; x < 400; ++x) below += backBuffer->pixel(x, y) == kSilver;
+    EXPECT_GT(below, 0) << "nothing is clipped: the lines go on below the tile";
+    // The footer is drawn after the tiles and covers them; left of the track it is the footer picture alone.
+    int differing = 0;
+    for (int y = 362; y < 362 + bmpFooter.height() && y < 440; ++y)
+        for (int x = 0; x < 190; ++x)
+            differing += backBuffer->pixel(x, y) != bmpFooter.pixel(x % bmpFooter.width(), y - 362);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
     open(0);
     ASSERT_EQ(mainButtons->ButtonsCount, 5);
@@ -495,6 +514,24 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     EXPECT_EQ(currentPage, 2);
     EXPECT_EQ(columns, 2);
     EXPECT_EQ(rows, 3);
+}
+
+TEST_F(MainWindow, GrowingTheWindowClampsThePageToTheNewCount) {
+    open(6); // seven entries: two pages of six at 801 x 464
+    move(250, 390);
+    send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
+    move(450, 390);
+    send(WM_LBUTTONUP, 450, 390);
+    ASSERT_EQ(currentPage, 2);
+    ASSERT_EQ(pageCount, 2);
+    Form1->setClientSize(801, 700); // five rows of two: everything fits on one page
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(pageCount, 1);
+    EXPECT_EQ(currentPage, 1);
+    EXPECT_TRUE(tileDrawnAt(0, 3)) << "entry 7 is back on the first page";
+    Form1->setClientSize(801, 464); // shrinking again does not move the page up by itself
+    EXPECT_EQ(pageCount, 2);
+    EXPECT_EQ(currentPage, 1);
 }
 
 TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {

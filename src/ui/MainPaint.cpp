@@ -136,7 +136,8 @@ void TForm1::FormPaint() {
     rows = g.rows;
     tileWidth = g.tileWidth;
     tileHeight = g.tileHeight;
-    const int entries = copyList ? copyList->ItemsCount : 0;
+    int entries = copyList ? copyList->ItemsCount : 0;
+    if (copyList && entries > static_cast<int>(copyList->Items.size())) entries = static_cast<int>(copyList->Items.size());
     pageCount = pageCountFor(entries, g);
     currentPage = clampedPage(currentPage, pageCount);
 
