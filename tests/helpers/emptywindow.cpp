@@ -1,9 +1,12 @@
 // The baseline of the start-up benchmark: the least a Win32 program does to put a painted window on the
 // screen. Same client size as Tarrowin's main window, centred, and painted in one colour that no unpainted
 // window shows, so the benchmark knows the first paint when it sees it. The first argument, if any, replaces
-// the caption.
+// the caption. With --frame it prints instead the frame a sizeable window has around its client area
+// ("<width> <height>", as AdjustWindowRectEx gives them) and ends; the end-to-end suite needs it to know which
+// client size an outer size limit comes to.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -36,6 +39,12 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring caption = argc > 1 ? argv[1] : L"Empty window";
+    if (caption == L"--frame") {
+        RECT r{0, 0, 0, 0};
+        AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        std::printf("%ld %ld\n", r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;

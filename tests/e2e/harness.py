@@ -1,0 +1,539 @@
+"""The outside of Tarrowin as a user meets it: an X display of our own, a Wine prefix of our own, a program
+folder laid out like a user's, the program started from it, and a pointer and keyboard driven with xdotool.
+
+Nothing here looks inside the program. What the suite checks is what a user could see or find: window
+titles and sizes, pixels of screenshots, files on disk and the report the stand-in launcher leaves behind.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from PIL import Image
+
+TITLE = "Tarrowin - Alpha"
+DIALOG_SIZE = (600, 160)
+MAIN_CLIENT = (801, 464)
+
+
+class E2EFailure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise E2EFailure(message)
+
+
+def wait_for(predicate, timeout, what, interval=0.05):
+    """Polls until predicate() gives something true and returns it; fails with `what` on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise E2EFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def to_wine(path):
+    """A Unix path as Wine's drive Z: shows it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Display:
+    """An Xvfb of our own on a display number nobody uses; stopped by its pid."""
+
+    def __init__(self, log_dir):
+        self.log_path = Path(log_dir) / "e2e-xvfb.log"
+        self.proc = None
+        self.name = None
+
+    def start(self):
+        n = 140
+        while Path(f"/tmp/.X11-unix/X{n}").exists() or Path(f"/tmp/.X{n}-lock").exists():
+            n += 1
+        self.name = f":{n}"
+        log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists() or self.proc.poll() is not None, 10,
+                 "Xvfb to start")
+        check(self.proc.poll() is None, f"Xvfb {self.name} ended at once; see {self.log_path}")
+        self.add_polish_keys()
+
+    def add_polish_keys(self):
+        """Puts the Polish letters on key codes the US map leaves free, lower case plain and upper case with
+        Shift, as a Polish keyboard would. Without them xdotool maps a spare key code for each letter while
+        it types, and Wine, reading the event a moment later, often finds the code mapped to something else."""
+        env = dict(os.environ, DISPLAY=self.name)
+        current = subprocess.run(["xkbcomp", "-w", "0", self.name, "-"], env=env, capture_output=True,
+                                 timeout=30).stdout.decode()
+        keycodes = current[current.index("xkb_keycodes"):current.index("xkb_types")]
+        codes = dict(re.findall(r"\s(<[A-Z0-9]+>)\s*=\s*(\d+);", keycodes))
+        symbols_at = current.index("xkb_symbols")
+        bound = set(re.findall(r"key\s+(<[A-Z0-9]+>)", current[symbols_at:]))
+        free = [k for _, k in sorted((int(v), k) for k, v in codes.items() if k not in bound)]
+        letters = ["aogonek", "cacute", "eogonek", "lstroke", "nacute", "oacute", "sacute", "zacute", "zabovedot"]
+        check(len(free) >= len(letters), "the X keyboard map has no room for the Polish letters")
+        added = "".join(f"    key {k} {{ [ {l}, {l[0].upper() + l[1:]} ] }};\n" for k, l in zip(free, letters))
+        end = current.rindex("};", symbols_at, current.index("xkb_geometry") if "xkb_geometry" in current
+                             else len(current))
+        keymap = current[:end] + added + current[end:]
+        result = subprocess.run(["xkbcomp", "-w", "0", "-", self.name], input=keymap.encode(), env=env,
+                                capture_output=True, timeout=30)
+        check(result.returncode == 0, f"xkbcomp could not load the keyboard map: {result.stderr.decode()}")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Wine:
+    """A Wine prefix of the suite's own inside the build folder, so its wineserver, its temporary folder and
+    its font registrations are nobody else's, and stopping it at the end stops only the suite's programs."""
+
+    def __init__(self, build_dir, display):
+        self.prefix = Path(build_dir) / "e2e-wineprefix"
+        self.log_dir = Path(build_dir)
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": str(self.prefix),
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "winealsa.drv,winepulse.drv,mscoree,mshtml=d",
+            "LC_ALL": "pl_PL.UTF-8",
+            "DISPLAY": display.name,
+        })
+        self.server = None
+
+    def _quiet(self, args, timeout=300):
+        with open(self.log_dir / "e2e-wine.log", "a") as log:
+            subprocess.run(args, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                           stdin=subprocess.DEVNULL, timeout=timeout, check=False)
+
+    def start(self):
+        ready = self.prefix / ".tarrowin-ready"
+        if not ready.exists():
+            self.prefix.mkdir(parents=True, exist_ok=True)
+            self._quiet(["wineboot", "-i"])
+            self._quiet(["wineserver", "-w"])
+            ready.touch()
+        with open(self.log_dir / "e2e-wine.log", "a") as log:
+            self.server = subprocess.Popen(["wineserver", "-p"], env=self.env, stdout=log,
+                                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        time.sleep(0.3)
+        # Wine's services start with the first program and inherit its output: start them with nowhere to
+        # write, so no later program's log stays open because of them.
+        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+
+    def stop(self):
+        self._quiet(["wineserver", "-k"], timeout=60)
+        if self.server:
+            try:
+                self.server.wait(10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+
+    def user_home_unix(self):
+        users = self.prefix / "drive_c" / "users"
+        return users / os.environ.get("USER", "root")
+
+
+class X:
+    """xdotool, xwininfo and import on the suite's display. Keys go where the X focus is; a click on a window
+    gives it the focus (there is no window manager to do it)."""
+
+    def __init__(self, display):
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = display.name
+        # xdotool turns typed text into key symbols through the C library's multibyte functions.
+        self.env["LC_ALL"] = "C.UTF-8"
+
+    def run(self, *args, check_rc=True, timeout=30):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout)
+        if check_rc and result.returncode != 0:
+            raise E2EFailure(f"{' '.join(map(str, args))} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode(errors="replace")
+
+    def visible_windows(self, title):
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$",
+                       check_rc=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, win):
+        """(x, y, width, height) of a window on the screen, or None once it is gone."""
+        result = subprocess.run(["xwininfo", "-id", str(win)], env=self.env, capture_output=True)
+        if result.returncode != 0:
+            return None
+        text = result.stdout.decode(errors="replace")
+        values = {}
+        for key, name in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                          ("w", "Width"), ("h", "Height")):
+            m = re.search(rf"{name}:\s+(-?\d+)", text)
+            if not m:
+                return None
+            values[key] = int(m.group(1))
+        if "IsViewable" not in text:
+            return None
+        return values["x"], values["y"], values["w"], values["h"]
+
+    def title(self, win):
+        return self.run("xdotool", "getwindowname", str(win), check_rc=False).strip()
+
+    def screenshot(self, win):
+        data = subprocess.run(["import", "-window", str(win), "png:-"], env=self.env, capture_output=True,
+                              timeout=30)
+        if data.returncode != 0 or not data.stdout:
+            return None
+        import io
+        return Image.open(io.BytesIO(data.stdout)).convert("RGB")
+
+    def move(self, win, x, y):
+        # Two steps, so the program surely gets a move event at the final place even when the pointer was
+        # already there; presses act on the state the last move left.
+        self.run("xdotool", "mousemove", "--window", str(win), str(x + 1), str(y))
+        self.run("xdotool", "mousemove", "--window", str(win), str(x), str(y))
+        time.sleep(0.05)
+
+    def click(self, win, x, y, button=1):
+        self.move(win, x, y)
+        self.run("xdotool", "click", str(button))
+
+    def double_click(self, win, x, y):
+        self.move(win, x, y)
+        self.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+
+    def drag(self, win, start, end, steps=8):
+        self.move(win, *start)
+        self.run("xdotool", "mousedown", "1")
+        time.sleep(0.05)
+        (x0, y0), (x1, y1) = start, end
+        for i in range(1, steps + 1):
+            self.run("xdotool", "mousemove", "--window", str(win),
+                     str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+            time.sleep(0.03)
+        self.run("xdotool", "mouseup", "1")
+        time.sleep(0.05)
+
+    def key(self, *names):
+        self.run("xdotool", "key", *names)
+
+    def type_text(self, text):
+        """Types text into the focused window; the Polish letters are on the keyboard map (Display). Measured
+        limits of xdotool with Wine, which the suite's texts keep clear of: a Polish capital as the very first
+        character is lost, and Ó arrives as ó."""
+        self.run("xdotool", "type", "--delay", "30", text)
+        time.sleep(0.1)
+
+
+class Sandbox:
+    """A user's machine in miniature: a program folder holding Tarrowin.exe and the stand-in Minecraft.exe,
+    an APPDATA folder with a .minecraft of its own and a temporary folder, all below one unique folder."""
+
+    def __init__(self, root, build_dir, name):
+        self.root = Path(root) / name
+        self.root.mkdir(parents=True)
+        self.prog = self.root / "prog"
+        self.appdata = self.root / "appdata"
+        self.temp = self.root / "temp"
+        for d in (self.prog, self.appdata, self.temp):
+            d.mkdir()
+        shutil.copy2(Path(build_dir) / "Tarrowin.exe", self.prog / "Tarrowin.exe")
+        shutil.copy2(Path(build_dir) / "helpers" / "Minecraft.exe", self.prog / "Minecraft.exe")
+
+    @property
+    def store(self):
+        return self.prog / "minecrafts"
+
+    @property
+    def report(self):
+        return self.prog / "launcher-report.txt"
+
+    def read_report(self):
+        """The stand-in's report as a dict (it writes UTF-8 key=value lines and renames the file into place)."""
+        if not self.report.exists():
+            return None
+        values = {}
+        for line in self.report.read_text(encoding="utf-8").splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        return values
+
+
+def make_game_tree(folder, files, seed=1, big=()):
+    """A .minecraft-like tree of `files` small files in a few nested folders (one with Polish letters), plus
+    the files of `big` sizes; returns the byte total. Content is deterministic, so copies can be compared."""
+    folder = Path(folder)
+    layout = ["versions/1.20.4", "saves/Świat nad rzeką/region", "saves/Świat nad rzeką/data",
+              "resourcepacks", "config/mods", "logs"]
+    total = 0
+    for i in range(files):
+        sub = folder / layout[i % len(layout)]
+        sub.mkdir(parents=True, exist_ok=True)
+        size = 512 + ((i * 7919 + seed * 104729) % 24000)
+        (sub / f"plik{i:04d}.dat").write_bytes(pattern(size, i + seed))
+        total += size
+    for j, size in enumerate(big):
+        sub = folder / "saves" / "Świat nad rzeką" / "region"
+        sub.mkdir(parents=True, exist_ok=True)
+        (sub / f"r.{j}.0.mca").write_bytes(pattern(size, 1000 + j))
+        total += size
+    return total
+
+
+def pattern(size, salt):
+    block = bytes(((salt * 31 + k * 17) & 0xFF) for k in range(4096))
+    reps, rest = divmod(size, len(block))
+    return block * reps + block[:rest]
+
+
+def write_name_file(folder, name, descr):
+    """A name file as the program writes it: two lines in the Polish ANSI code page, CR LF ends."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "name").write_bytes((name + "\r\n" + descr + "\r\n").encode("cp1250"))
+
+
+def read_name_file(folder):
+    data = (Path(folder) / "name").read_bytes()
+    return data.decode("cp1250")
+
+
+def tree_bytes(folder):
+    total = 0
+    for dirpath, _dirs, names in os.walk(folder):
+        for n in names:
+            p = Path(dirpath) / n
+            if not p.is_symlink():
+                total += p.stat().st_size
+    return total
+
+
+def tree_listing(folder):
+    """Relative paths and sizes of every file below folder, sorted, for comparing a copy with its source."""
+    out = []
+    folder = Path(folder)
+    for dirpath, dirs, names in os.walk(folder):
+        dirs.sort()
+        rel = Path(dirpath).relative_to(folder)
+        for d in dirs:
+            out.append((str(rel / d) + "/", 0))
+        for n in sorted(names):
+            p = Path(dirpath) / n
+            out.append((str(rel / n), p.stat().st_size))
+    return sorted(out)
+
+
+def pids_running(marker):
+    """Pids of the processes whose command line names the given (unique) path: the programs one sandbox
+    started, found so that exactly those, and nothing else, can be stopped."""
+    pids = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            cmdline = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        if marker in cmdline and int(entry.name) != os.getpid():
+            pids.append(int(entry.name))
+    return pids
+
+
+class Tarrowin:
+    """One run of the built program from a sandbox, started the way a user's shell starts it: with APPDATA and
+    TEMP set in the environment it inherits, from the program folder as the current folder."""
+
+    def __init__(self, suite, sandbox, env_overrides=None, log_name="tarrowin.log"):
+        self.suite = suite
+        self.sandbox = sandbox
+        self.x = suite.x
+        self.env_overrides = {"APPDATA": to_wine(sandbox.appdata), "TEMP": to_wine(sandbox.temp),
+                              "TMP": to_wine(sandbox.temp)}
+        self.env_overrides.update(env_overrides or {})
+        self.log_path = sandbox.root / log_name
+        self.proc = None
+        self.main = None
+
+    def start(self):
+        # Wine takes APPDATA and TEMP from the prefix's registry, not from the Unix environment; a Windows
+        # shell that sets them and then starts the program hands them on as Windows does.
+        sets = "&& ".join(f"set {k}={v}" for k, v in self.env_overrides.items())
+        command = f"{sets}&& {to_wine(self.sandbox.prog / 'Tarrowin.exe')}"
+        self.log = open(self.log_path, "w")
+        self.started_at = time.monotonic()
+        self.proc = subprocess.Popen(["wine", "cmd", "/c", command], cwd=self.sandbox.prog,
+                                     env=self.suite.wine.env, stdout=self.log, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL)
+        return self
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def windows(self):
+        """(id, geometry) of every visible window with the program's title."""
+        out = []
+        for w in self.x.visible_windows(TITLE):
+            g = self.x.geometry(w)
+            if g:
+                out.append((w, g))
+        return out
+
+    def find_main(self):
+        """The main window: the program's title and at least its least client size (the dialog has the same title
+        and 600 x 160; the top-level error report, a standard message box, is smaller)."""
+        if self.main and self.x.geometry(self.main):
+            return self.main
+        for w, g in self.windows():
+            if (g[2], g[3]) != DIALOG_SIZE and g[2] >= 440 and g[3] >= 300:
+                return w
+        return None
+
+    def find_dialog(self):
+        for w, g in self.windows():
+            if (g[2], g[3]) == DIALOG_SIZE:
+                return w
+        return None
+
+    def wait_main(self, timeout=30):
+        def ready():
+            if not self.running():
+                raise E2EFailure(f"Tarrowin ended before its window appeared; see {self.log_path}")
+            return self.find_main()
+        self.main = wait_for(ready, timeout, "the main window")
+        return self.main
+
+    def wait_dialog(self, timeout=20, what="the dialog"):
+        return wait_for(self.find_dialog, timeout, what)
+
+    def wait_no_dialog(self, timeout=20):
+        wait_for(lambda: self.find_dialog() is None, timeout, "the dialog to close")
+
+    def main_geometry(self):
+        return self.x.geometry(self.main)
+
+    def shot(self, win=None):
+        win = win or self.main
+        return wait_for(lambda: self.x.screenshot(win), 10, "a screenshot")
+
+    def wait_exit(self, timeout=20):
+        wait_for(lambda: not self.running(), timeout, "Tarrowin to end")
+
+    def close(self):
+        """Ends the run: Escape into any dialog, Alt+F4 to the main window as a user would; whatever is left of
+        this sandbox's processes afterwards is stopped by pid."""
+        if self.running():
+            for _ in range(4):
+                d = self.find_dialog()
+                if not d:
+                    break
+                self.x.click(d, 10, 150)
+                self.x.key("Escape")
+                time.sleep(0.3)
+            m = self.find_main()
+            if m:
+                g = self.x.geometry(m)
+                if g:
+                    self.x.click(m, 5, g[3] // 3)
+                    self.x.key("alt+F4")
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+        for pid in pids_running(str(self.sandbox.root).replace("/", "\\")):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if getattr(self, "log", None):
+            self.log.close()
+
+
+class Suite:
+    """Everything one run of the suite shares: display, Wine, xdotool, folders for sandboxes and screenshots."""
+
+    def __init__(self, source_dir, build_dir, keep=False):
+        self.source_dir = Path(source_dir)
+        self.build_dir = Path(build_dir)
+        self.shots_dir = self.build_dir / "e2e-shots"
+        self.keep = keep
+        self.display = Display(self.build_dir)
+        self.wine = None
+        self.x = None
+        self.tmp_root = None
+        self.current_shots = None
+
+    def start(self):
+        for exe in (self.build_dir / "Tarrowin.exe", self.build_dir / "helpers" / "Minecraft.exe",
+                    self.build_dir / "helpers" / "textpicture.exe"):
+            check(exe.exists(), f"{exe} is missing: build first")
+        if self.shots_dir.exists():
+            shutil.rmtree(self.shots_dir)
+        self.shots_dir.mkdir(parents=True)
+        self.display.start()
+        self.x = X(self.display)
+        self.wine = Wine(self.build_dir, self.display)
+        self.wine.start()
+        self.tmp_root = Path(tempfile.mkdtemp(prefix="tarrowin-e2e."))
+        from screen import Look
+        self.look = Look(self.source_dir, self.render_texts)
+
+    def stop(self):
+        if self.wine:
+            self.wine.stop()
+        self.display.stop()
+        if self.tmp_root and not self.keep:
+            shutil.rmtree(self.tmp_root, ignore_errors=True)
+
+    def render_texts(self, requests):
+        """Draws (points, text) pairs with GDI under Wine in the program's font: [(width, mask), ...]."""
+        import numpy as np
+        work = Path(tempfile.mkdtemp(prefix="text.", dir=self.tmp_root))
+        (work / "requests.txt").write_text("".join(f"{p}\t{t}\n" for p, t in requests), encoding="utf-8")
+        helper = self.build_dir / "helpers" / "textpicture.exe"
+        with open(work / "log.txt", "w") as log:
+            rc = subprocess.run(["wine", str(helper), to_wine(self.source_dir / "resources" / "mcfont.ttf"),
+                                 to_wine(work / "requests.txt"), to_wine(work / "out.txt")],
+                                env=self.wine.env, stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, timeout=60).returncode
+        check(rc == 0 and (work / "out.txt").exists(), f"textpicture failed; see {work / 'log.txt'}")
+        lines = (work / "out.txt").read_text().splitlines()
+        out, i = [], 0
+        while i < len(lines):
+            w, h = map(int, lines[i].split())
+            rows = lines[i + 1:i + 1 + h]
+            mask = np.array([[c == "1" for c in row] for row in rows], dtype=bool).reshape(h, w)
+            out.append((w - 8, mask))
+            i += 1 + h
+        check(len(out) == len(requests), "textpicture drew fewer texts than asked")
+        return out
+
+    def sandbox(self, name):
+        return Sandbox(self.tmp_root, self.build_dir, name)
+
+    def begin_journey(self, name):
+        self.current_shots = self.shots_dir / name
+        self.current_shots.mkdir(parents=True, exist_ok=True)
+        self.shot_counter = 0
+
+    def save(self, image, label):
+        self.shot_counter += 1
+        path = self.current_shots / f"{self.shot_counter:02d}-{label}.png"
+        image.save(path)
+        return path

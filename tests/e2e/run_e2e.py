@@ -1,0 +1,80 @@
+"""Runs the end-to-end suite: the journeys and the faults, each from a fresh program folder, on an X display and
+in a Wine prefix of the suite's own. Screenshots land in <build>/e2e-shots/<case>/.
+
+  /usr/bin/python3 tests/e2e/run_e2e.py SOURCE_DIR BUILD_DIR [-k SUBSTRING ...] [--keep] [--docs DIR]
+
+-k runs only the cases whose name holds one of the substrings; --keep leaves the sandboxes in /tmp for a look;
+--docs writes the small first-start and progress screenshots for the README into DIR.
+"""
+
+import argparse
+import sys
+import time
+import traceback
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import Suite  # noqa: E402
+import faults  # noqa: E402
+import journeys  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("source_dir")
+    parser.add_argument("build_dir")
+    parser.add_argument("-k", action="append", default=[])
+    parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--docs")
+    args = parser.parse_args()
+
+    cases = journeys.JOURNEYS + faults.FAULTS
+    if args.k:
+        cases = [(n, f) for n, f in cases if any(k in n for k in args.k)]
+    suite = Suite(args.source_dir, args.build_dir, keep=args.keep)
+    results = []
+    started = time.monotonic()
+    try:
+        suite.start()
+        for name, case in cases:
+            suite.begin_journey(name)
+            t0 = time.monotonic()
+            try:
+                case(suite)
+                results.append((name, "PASS", time.monotonic() - t0, ""))
+            except Exception as e:  # one failing case must not stop the others
+                detail = "".join(traceback.format_exception_only(type(e), e)).strip()
+                if not isinstance(e, AssertionError):
+                    detail += "\n" + traceback.format_exc()
+                results.append((name, "FAIL", time.monotonic() - t0, detail))
+            status, seconds = results[-1][1], results[-1][2]
+            print(f"{status} {name} ({seconds:.1f} s)", flush=True)
+            if status == "FAIL":
+                print("     " + results[-1][3].replace("\n", "\n     "), flush=True)
+        if args.docs:
+            write_docs(suite, Path(args.docs))
+    finally:
+        suite.stop()
+
+    failed = [r for r in results if r[1] == "FAIL"]
+    print(f"\n{len(results) - len(failed)} of {len(results)} cases passed in {time.monotonic() - started:.0f} s; "
+          f"screenshots in {suite.shots_dir}")
+    return 1 if failed or not results else 0
+
+
+def write_docs(suite, docs):
+    """The README's pictures: the first start and a copy half-way, at half size."""
+    docs.mkdir(parents=True, exist_ok=True)
+    first = suite.shots_dir / "first-start" / "01-first-start.png"
+    from PIL import Image
+    if first.exists():
+        im = Image.open(first)
+        im.resize((im.width // 2, im.height // 2), Image.LANCZOS).save(docs / "first-start.png", optimize=True)
+    progress = getattr(suite, "progress_shot", None)
+    if progress is not None:
+        progress.save(docs / "progress.png", optimize=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
