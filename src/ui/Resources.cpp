@@ -65,9 +65,10 @@ void writeEmbeddedFont(const std::wstring& path) {
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
-// window elsewhere would hang our start-up; hung windows are skipped and slow ones get one second.
+// window elsewhere would hang our start-up; hung windows are skipped and slow ones get a fifth of a second
+// (the notice is advisory, and each window of a broadcast may use the whole time-out).
 void broadcastFontChange() {
-    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 200, nullptr);
 }
 
 } // namespace
