@@ -8,6 +8,8 @@
 #include "launch/Launch.h"
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
+#include "store/IoError.h"
+#include "store/StoreOps.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
@@ -39,20 +41,25 @@ std::wstring envValue(const wchar_t* name) {
     return value;
 }
 
-// The bytes of a name file as the system's code page (1250 under the tests) holds them, made with Win32 alone.
+// The bytes of a name file as the system's code page (1250 under the tests) holds them, made with Win32
+// alone.
 std::string cp1250(const std::wstring& text) {
     if (text.empty()) return {};
-    int size = WideCharToMultiByte(1250, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(1250, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                   nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(1250, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(1250, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                        nullptr);
     return bytes;
 }
 
 std::wstring takenQuestion(const std::wstring& name) {
-    return L"Katalog o nazwie \"" + name + L"\" już istnieje lub jest ona nie prawidłowa. Czy chcesz wybrać inną nazwę?";
+    return L"Katalog o nazwie \"" + name +
+           L"\" już istnieje lub jest ona nie prawidłowa. Czy chcesz wybrać inną nazwę?";
 }
 
-// Presses Enter in an input window only once its box is empty, so a test sees that each opening starts afresh.
+// Presses Enter in an input window only once its box is empty, so a test sees that each opening starts
+// afresh.
 DialogCondition promptWithEmptyBox(const std::wstring& prompt) {
     return [prompt] { return dialogText == prompt && Form2->Edit1.visible() && Form2->Edit1.text().empty(); };
 }
@@ -72,10 +79,10 @@ std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
     return shellCall.answer;
 }
 
-// The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its own
-// APPDATA holding a small .minecraft, and a store with the default entry's name file.
+// The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its
+// own APPDATA holding a small .minecraft, and a store with the default entry's name file.
 class Commands : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     std::wstring appData;
     std::wstring savedAppData;
@@ -126,7 +133,8 @@ protected:
     void makeCopy(const std::wstring& dirName, const std::wstring& name, const std::wstring& descr,
                   const std::map<std::wstring, std::int64_t>& files = {}) {
         tree.makeFile(L"minecrafts/" + dirName + L"/name", cp1250(name + L"\r\n" + descr + L"\r\n"));
-        for (const auto& [rel, size] : files) tree.makeFile(L"minecrafts/" + dirName + L"/" + rel, size);
+        for (const auto& [rel, size] : files)
+            tree.makeFile(L"minecrafts/" + dirName + L"/" + rel, size);
     }
 
     int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }
@@ -180,7 +188,8 @@ TEST_F(Commands, AddAsksThreeTextsAndWritesTheCopyAndItsNameFile) {
 
     const std::wstring copy = store + L"\\nowa kopia";
     // CP1250: ś 0x9C, ą 0xB9, ę 0xEA; both lines end with CR LF.
-    EXPECT_EQ(nameFile(copy), "Nowy \x9c" "wiat\r\nOpis \xb9\xea\r\n");
+    EXPECT_EQ(nameFile(copy), "Nowy \x9c"
+                              "wiat\r\nOpis \xb9\xea\r\n");
     EXPECT_EQ(listTree(copy), std::vector<std::wstring>{L"name"}) << "no .minecraft before the first start";
     const int index = indexOf(L"nowa kopia");
     ASSERT_GT(index, 0) << "listed right after the creation";
@@ -206,7 +215,8 @@ TEST_F(Commands, AddWithYesStartsTheNewCopyWhateverTileIsSelected) {
     const std::wstring copy = store + L"\\swieza";
     EXPECT_EQ(envValue(L"APPDATA"), copy);
     const std::wstring report = tree.path(L"launcher-report.txt");
-    for (ULONGLONG until = GetTickCount64() + 30000; !pathExists(report) && GetTickCount64() < until;) Sleep(20);
+    for (ULONGLONG until = GetTickCount64() + 30000; !pathExists(report) && GetTickCount64() < until;)
+        Sleep(20);
     ASSERT_TRUE(pathExists(report)) << "the stand-in wrote no report";
     EXPECT_NE(fromUtf8(readFile(report)).find(L"APPDATA=" + copy + L"\r\n"), std::wstring::npos);
     // The stand-in made the game folder inside the new copy, as the real launcher does on a first start.
@@ -250,7 +260,8 @@ TEST_F(Commands, AddGoesOnWithAFreeNameTypedAfterATakenOne) {
     Form1->commandAdd();
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_EQ(nameFile(store + L"\\wolna"), "Wolna\r\nd\r\n");
-    EXPECT_EQ(nameFile(store + L"\\zajeta"), "Zaj\xea" "ta\r\nopis\r\n");
+    EXPECT_EQ(nameFile(store + L"\\zajeta"), "Zaj\xea"
+                                             "ta\r\nopis\r\n");
 }
 
 // Folder names keep their Polish letters through "Dodaj" and then "Kopiuj" of the new copy.
@@ -264,7 +275,8 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
         .next(pressKey(VK_ESCAPE), textIs(kOffer));
     Form1->commandAdd();
     ASSERT_TRUE(add.done()) << toUtf8(add.failure());
-    EXPECT_EQ(nameFile(store + L"\\świat ąę"), "\x8c" "wiat\r\n\r\n");
+    EXPECT_EQ(nameFile(store + L"\\świat ąę"), "\x8c"
+                                               "wiat\r\n\r\n");
 
     select(L"świat ąę");
     DialogScript copy;
@@ -278,6 +290,33 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
     EXPECT_EQ(listTree(store + L"\\kopia źródła"), std::vector<std::wstring>{L"name"});
     EXPECT_EQ(nameFile(store + L"\\kopia źródła"), "Kopia\r\n\r\n");
     EXPECT_GT(indexOf(L"kopia źródła"), 0);
+}
+
+// Windows drops a trailing dot from a folder name, so the copy is listed under another name than the one
+// typed: the offer to start it cannot find it.
+TEST_F(Commands, AddOfANameTheSystemShortensCannotFindTheCopyToStart) {
+    DialogScript script;
+    script.next(typeText(L"kropka."), promptWithEmptyBox(kFolderPrompt))
+        .next(typeText(L"Kropka"), promptWithEmptyBox(kDisplayPrompt))
+        .next(typeText(L""), promptWithEmptyBox(kAddDescrPrompt))
+        .next(pressKey(VK_RETURN), textIs(kOffer))
+        .next(pressKey(VK_RETURN), textIs(L"BŁĄD: Nie można odnaleźć kopii gry na liście."));
+    Form1->commandAdd();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_FALSE(tk::Application.terminated());
+    EXPECT_GT(indexOf(L"kropka"), 0);
+}
+
+// createCopy on a folder that appeared after the command's check does nothing visible.
+TEST_F(Commands, CreateCopyOverAnExistingFolderDoesNothing) {
+    makeCopy(L"jest", L"Jest", L"stary");
+    refreshList(false);
+    const auto before = listTree(store);
+    DialogScript noDialog;
+    createCopy(L"jest", L"Inna", L"inny");
+    EXPECT_TRUE(noDialog.done()) << toUtf8(noDialog.failure());
+    EXPECT_EQ(listTree(store), before);
+    EXPECT_EQ(nameFile(store + L"\\jest"), "Jest\r\nstary\r\n");
 }
 
 // OK on an empty box, at the folder name or at the display name, ends "Dodaj" with the same message; so do
@@ -310,7 +349,8 @@ TEST_F(Commands, EmptyOrCancelledNamesEndAddAndCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialogScript script;
-        for (const auto& [answer, when] : c.steps) script.next(answer, when);
+        for (const auto& [answer, when] : c.steps)
+            script.next(answer, when);
         (Form1.get()->*c.command)();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     }
@@ -363,7 +403,31 @@ TEST_F(Commands, CopyFromTheDefaultEntryAndFromACopy) {
         ASSERT_GT(index, 0);
         EXPECT_EQ(copyList->Items[index].Name, L"Nowa nazwa");
     }
-    EXPECT_EQ(nameFile(store + L"\\zrodlo"), "\x8fr\xf3" "d\xb3o\r\nstary opis\r\n") << "the source is untouched";
+    EXPECT_EQ(nameFile(store + L"\\zrodlo"), "\x8fr\xf3"
+                                             "d\xb3o\r\nstary opis\r\n")
+        << "the source is untouched";
+}
+
+// A copy that could not take every file ends with the task's failure message and "OK"; what arrived is still
+// a copy and gets its own name file.
+TEST_F(Commands, CopyMissingFilesStillWritesTheNewNameFile) {
+    makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}, {L".minecraft/zajety.dat", 10}});
+    HeldFile held(store + L"\\zrodlo\\.minecraft\\zajety.dat");
+    ASSERT_TRUE(held.held());
+    select(L"zrodlo");
+    DialogScript script;
+    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
+        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
+        .next(typeText(L""), promptWithEmptyBox(kCopyDescrPrompt))
+        .next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz skopiować \"Źródło\"?"))
+        .later(
+            textIs(
+                L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie."),
+            pressKey(VK_RETURN));
+    Form1->commandCopy();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(nameFile(store + L"\\nowa"), "Nowa\r\n\r\n");
+    EXPECT_GT(indexOf(L"nowa"), 0);
 }
 
 TEST_F(Commands, CopyAnsweredNoWritesNothingAndDoesNotRefresh) {
@@ -412,11 +476,27 @@ TEST_F(Commands, EditOfACopyRewritesItsNameFileAndEmptyNameChangesNothing) {
 
     DialogScript edit;
     edit.next(typeText(L"Nowa kraina"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
-        .next(typeText(L"", VK_ESCAPE), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+        .next(typeText(L"", VK_ESCAPE),
+              promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
     Form1->commandEdit();
     EXPECT_TRUE(edit.done()) << toUtf8(edit.failure());
     EXPECT_EQ(nameFile(store + L"\\kraina"), "Nowa kraina\r\n\r\n");
     EXPECT_EQ(copyList->Items[indexOf(L"kraina")].Name, L"Nowa kraina");
+}
+
+// A name file that cannot be written stops the edit with the input/output error, before any refresh.
+TEST_F(Commands, EditWhoseNameFileIsHeldStopsWithTheIoError) {
+    makeCopy(L"kraina", L"Kraina", L"stary");
+    select(L"kraina");
+    HeldFile held(store + L"\\kraina\\name");
+    ASSERT_TRUE(held.held());
+    makeCopy(L"obok", L"Obok", L"");
+    DialogScript script;
+    script.next(typeText(L"Nowa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L""), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    EXPECT_THROW(Form1->commandEdit(), IoError);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(indexOf(L"obok"), -1) << "no refresh after the failed write";
 }
 
 TEST_F(Commands, DeleteRefusesTheDefaultEntryWithoutAsking) {
@@ -459,7 +539,8 @@ TEST_F(Commands, DeleteAnsweredYesRemovesTheCopy) {
     EXPECT_GT(indexOf(L"zostaje"), 0);
 }
 
-// A copy without .minecraft: a fresh one (0 MB) has never been started; a bigger one has lost its game folder.
+// A copy without .minecraft: a fresh one (0 MB) has never been started; a bigger one has lost its game
+// folder.
 TEST_F(Commands, BrowseWithoutGameFolderExplainsBySize) {
     makeCopy(L"swieza", L"Świeża", L"");
     makeCopy(L"duza", L"Duża", L"", {{L"inne.bin", 1024 * 1024 + 512 * 1024}});
@@ -514,8 +595,9 @@ TEST_F(Commands, BrowseOpensTheGameFolderThroughTheShell) {
         shellCall = ShellCall{};
         shellCall.answer = code;
         DialogScript script;
-        script.next(pressKey(VK_RETURN),
-                    textIs(L"BŁĄD: Przy próbie otwarcia folderu kopii gry wystąpił błąd: ." + shellErrorText(code)));
+        script.next(
+            pressKey(VK_RETURN),
+            textIs(L"BŁĄD: Przy próbie otwarcia folderu kopii gry wystąpił błąd: ." + shellErrorText(code)));
         Form1->commandBrowse();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     }

@@ -76,7 +76,7 @@ std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
 // The whole program, in this process, pointed at a program folder of its own: the stand-in as Minecraft.exe,
 // its own APPDATA with a small .minecraft, a store with one copy "kraina".
 class Launch : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     std::wstring appData;
     std::wstring savedAppData;
@@ -226,8 +226,9 @@ TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
         shellCall = ShellCall{};
         shellCall.answer = c.result;
         DialogScript script;
-        script.next(pressKey(VK_RETURN),
-                    textIs(std::wstring(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: .") + c.tail));
+        script.next(
+            pressKey(VK_RETURN),
+            textIs(std::wstring(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: .") + c.tail));
         launchCopy(index);
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_EQ(shellCall.count, 1);
@@ -275,7 +276,8 @@ TEST(ShellErrorText, EveryRowAndTheDefault) {
         {INT_MIN, L"Nieznany błąd o kodzie: -2147483648"},
         {INT_MAX, L"Nieznany błąd o kodzie: 2147483647"},
     };
-    for (const Case& c : cases) EXPECT_EQ(shellErrorText(c.code), c.text) << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(shellErrorText(c.code), c.text) << c.code;
 }
 
 TEST(SetEnvVar, SetsTheProcessVariableOrReturnsTheSystemsCode) {
@@ -308,19 +310,22 @@ TEST(LaunchRealProgram, DoubleClickStartsTheStandInAndTarrowinEnds) {
             std::wstring entry = p;
             const std::wstring name = entry.substr(0, entry.find(L'=', 1));
             bool skip = false;
-            for (const auto& [key, value] : replaced) skip = skip || CompareStringOrdinal(name.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL;
+            for (const auto& [key, value] : replaced)
+                skip = skip || CompareStringOrdinal(name.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL;
             if (!skip) block += entry + L'\0';
         }
         FreeEnvironmentStringsW(strings);
-        for (const auto& [key, value] : replaced) block += key + L"=" + value + L'\0';
+        for (const auto& [key, value] : replaced)
+            block += key + L"=" + value + L'\0';
         block += L'\0';
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::wstring commandLine = L"\"" + exe + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                               block.data(), tree.root().c_str(), &startup, &info));
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_UNICODE_ENVIRONMENT, block.data(), tree.root().c_str(), &startup,
+                               &info));
     WaitForInputIdle(info.hProcess, 20000);
 
     struct Search {

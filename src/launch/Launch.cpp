@@ -82,7 +82,8 @@ void launchCopy(int index) {
 
     const std::wstring launcher = joinPath(programFolder(), L"Minecraft.exe");
     if (!fileExists(launcher)) {
-        showDialog(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.", wtMessage);
+        showDialog(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.",
+                   wtMessage);
         return;
     }
 

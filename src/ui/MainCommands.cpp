@@ -71,15 +71,18 @@ std::optional<NewCopyTexts> askNewCopyTexts(const std::wstring& descrPrompt) {
     return texts;
 }
 
-// The selected entry, read only when needed: a refresh between prompts may have rebuilt the list. nullptr when
-// nothing is selected or the selection no longer names an entry (a refresh that stopped with an error can leave
-// the list empty).
+// The selected entry, read only when needed: a refresh between prompts may have rebuilt the list. nullptr
+// when nothing is selected or the selection no longer names an entry (a refresh that stopped with an error
+// can leave the list empty).
 const MCDir* selectedEntry() {
-    if (!hasSelection || !copyList || selectedIndex < 1 || selectedIndex > copyList->ItemsCount) return nullptr;
+    if (!hasSelection || !copyList || selectedIndex < 1 || selectedIndex > copyList->ItemsCount)
+        return nullptr;
     return &copyList->Items[static_cast<std::size_t>(selectedIndex - 1)];
 }
 
-std::wstring copyFolderOf(const MCDir& entry) { return joinPath(entry.dirPath, entry.dirName); }
+std::wstring copyFolderOf(const MCDir& entry) {
+    return joinPath(entry.dirPath, entry.dirName);
+}
 
 } // namespace
 
@@ -95,7 +98,8 @@ void TForm1::commandCopy() {
         showDialog(selectFirst, wtMessage);
         return;
     }
-    std::optional<NewCopyTexts> texts = askNewCopyTexts(L"Podaj OPIS dla nowej kopii gry (lub zostaw puste):");
+    std::optional<NewCopyTexts> texts =
+        askNewCopyTexts(L"Podaj OPIS dla nowej kopii gry (lub zostaw puste):");
     if (!texts) return;
 
     const MCDir* entry = selectedEntry();
@@ -134,7 +138,8 @@ void TForm1::commandEdit() {
         return;
     }
     // The default entry's texts live in the store, never in the user's own APPDATA.
-    const std::wstring folder = selectedIndex == 1 ? joinPath(storeFolder(), L"0default") : copyFolderOf(*entry);
+    const std::wstring folder =
+        selectedIndex == 1 ? joinPath(storeFolder(), L"0default") : copyFolderOf(*entry);
     writeCopyInfo(folder, *displayName, descr);
 }
 

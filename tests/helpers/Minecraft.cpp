@@ -20,15 +20,17 @@ std::wstring envVar(const wchar_t* name) {
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                   nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                        nullptr);
     return out;
 }
 
 bool writeWhole(const std::wstring& path, const std::string& content) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
@@ -61,9 +63,10 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring cwd(32768, L'\0');
     cwd.resize(GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
 
-    std::string report = "APPDATA=" + utf8(appData) + "\r\nCWD=" + utf8(cwd) + "\r\nARGC=" + std::to_string(argc - 1) +
-                         "\r\n";
-    for (int i = 1; i < argc; ++i) report += "ARG" + std::to_string(i) + "=" + utf8(argv[i]) + "\r\n";
+    std::string report =
+        "APPDATA=" + utf8(appData) + "\r\nCWD=" + utf8(cwd) + "\r\nARGC=" + std::to_string(argc - 1) + "\r\n";
+    for (int i = 1; i < argc; ++i)
+        report += "ARG" + std::to_string(i) + "=" + utf8(argv[i]) + "\r\n";
 
     const std::wstring folder = ownFolder();
     const std::wstring partial = folder + L"\\launcher-report.tmp";
