@@ -1,3 +1,469 @@
-"""Faults a user's machine can hold: what the user sees, and that nothing is lost on disk."""
+"""Faults a user's machine can hold. For each: what the user sees (screenshots, windows, texts) and what remains on
+disk; nothing may be lost and the program must keep running. What each case saw is noted for the closing report
+(suite.note)."""
 
-FAULTS = []
+import os
+import subprocess
+import time
+from pathlib import Path
+
+from app import App
+from harness import (E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine, tree_listing, wait_for,
+                     write_name_file)
+from journeys import DEFAULT_NAME, expect_text, trees_equal
+
+FAIL_DELETE = "BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików."
+FAIL_COPY = "BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie."
+DELETED = "Kopia gry została usunęta."
+CREATED = "Kopia gry została utworzona."
+
+
+def snapshot(folder):
+    """Every file below folder with its bytes, links not followed: what must not be lost."""
+    out = {}
+    folder = Path(folder)
+    for dirpath, dirs, names in os.walk(folder):
+        for n in names:
+            p = Path(dirpath) / n
+            out[str(p.relative_to(folder))] = p.read_bytes() if not p.is_symlink() else ("link", os.readlink(p))
+    return out
+
+
+def make_copy(sb, folder, name, files=30, seed=5):
+    write_name_file(sb.store / folder, name, f"Opis: {name}")
+    make_game_tree(sb.store / folder / ".minecraft", files, seed=seed)
+    return sb.store / folder
+
+
+def find_cell(app, shot, name, lay):
+    for cell in lay.cells():
+        if app.has_tile(shot, *cell, layout=lay) and app.name_score(shot, *cell, name, lay) >= 0.95:
+            return cell
+    raise E2EFailure(f'no tile named "{name}" on the screen')
+
+
+def select(app, name):
+    lay = app.layout()
+    cell = find_cell(app, app.shot(), name, lay)
+    app.click_cell(*cell)
+    app.wait_screen(lambda s: app.selected_frame(s, *cell, lay), f'the selection of "{name}"')
+    return cell
+
+
+def copy_selected(app, folder, name):
+    app.press("Kopiuj")
+    app.answer("Podaj nazwę dla KATALOGU nowej kopii gry:", folder)
+    app.answer("Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:", name)
+    app.answer("Podaj OPIS dla nowej kopii gry (lub zostaw puste):", "")
+    app.wait_dialog("Czy na pewno chcesz skopiować")
+    app.dialog_click("Tak")
+
+
+def delete_selected(app, name):
+    app.press("Usuń")
+    app.wait_dialog(f'Czy na pewno chcesz usunąć "{name}"?')
+    app.dialog_click("Tak")
+
+
+def task_outcome(app, texts, timeout=120):
+    """Waits for one of the closing texts of a task; returns it with the dialog's screenshot."""
+    def seen():
+        dlg = app.dialog()
+        shot = app.x.screenshot(dlg) if dlg else None
+        if shot is None or shot.size != (600, 160):
+            return None
+        for t in texts:
+            if app.dialog_score(shot, t) >= 0.9:
+                return t, shot
+        return None
+    return wait_for(seen, timeout, f"one of {texts}", interval=0.1)
+
+
+class HeldFile:
+    """A file held open with no sharing by another program (tests/helpers/holdfile.exe) until released."""
+
+    def __init__(self, suite, path):
+        self.proc = subprocess.Popen(["wine", str(suite.build_dir / "helpers" / "holdfile.exe"), to_wine(path)],
+                                     env=suite.wine.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        line = self.proc.stdout.readline().decode().strip()
+        check(line == "held", f"holdfile could not hold {path}: {line!r}")
+
+    def release(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+def fault_held_file(suite):
+    """A file held open by another program during "Usuń": the failure message, the held file and its folder stay;
+    once it is released, deleting again works."""
+    sb = suite.sandbox("fault-held-file")
+    make_game_tree(sb.appdata / ".minecraft", 50)
+    copy = make_copy(sb, "zajeta", "Zajęta kopia")
+    held_path = copy / ".minecraft" / "saves" / "level.dat"
+    held_path.parent.mkdir(parents=True, exist_ok=True)
+    held_path.write_bytes(pattern(5000, 3))
+    default_before = snapshot(sb.appdata)
+    held = HeldFile(suite, held_path)
+    app = App(suite, sb).start()
+    try:
+        select(app, "Zajęta kopia")
+        delete_selected(app, "Zajęta kopia")
+        text, shot = task_outcome(app, [FAIL_DELETE, DELETED])
+        suite.save(shot, "delete-failed")
+        check(text == FAIL_DELETE, "deleting a copy with a file in use reported success")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(held_path.read_bytes() == pattern(5000, 3), "the file in use was changed or lost")
+        check(copy.is_dir(), "the copy folder holding the file in use is gone")
+        listed = (copy / "name").exists()
+        lay = app.layout()
+        shot = app.wait_screen(lambda s: len(app.tiles_shown(s, lay)) == (2 if listed else 1),
+                               "the tiles after the failed delete")
+        suite.save(shot, "after-failed-delete")
+        left = sum(1 for _ in copy.rglob("*") if _.is_file())
+        suite.note(f"held file: the delete stops with \"{FAIL_DELETE}\"; the held file, its folder and "
+                   f"{left} file(s) stay; the tile {'stays' if listed else 'goes (its name file was deleted)'}")
+        held.release()
+        if listed:
+            select(app, "Zajęta kopia")
+            delete_selected(app, "Zajęta kopia")
+            text, shot = task_outcome(app, [FAIL_DELETE, DELETED])
+            check(text == DELETED, "deleting again after the release failed")
+            app.dialog_click("OK")
+            app.wait_no_dialog()
+            check(not copy.exists(), "the released copy is still on disk")
+        check(snapshot(sb.appdata) == default_before, "the user's own folder changed")
+    finally:
+        held.release()
+        app.close()
+
+
+def fault_read_only(suite):
+    """Read-only files: "Kopiuj" copies them, "Usuń" deletes them (both the copy and the original)."""
+    sb = suite.sandbox("fault-read-only")
+    make_game_tree(sb.appdata / ".minecraft", 30)
+    copy = make_copy(sb, "tylko-odczyt", "Tylko do odczytu", files=40)
+    for p in (copy / ".minecraft").rglob("*"):
+        if p.is_file():
+            p.chmod(0o444)  # Wine shows these as read-only
+    app = App(suite, sb).start()
+    try:
+        select(app, "Tylko do odczytu")
+        copy_selected(app, "kopia-ro", "Kopia odczytu")
+        text, shot = task_outcome(app, [CREATED, FAIL_COPY])
+        suite.save(shot, "copied")
+        check(text == CREATED, "copying read-only files failed")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        new = sb.store / "kopia-ro"
+        check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the copy of the read-only files differs")
+
+        select(app, "Tylko do odczytu")
+        delete_selected(app, "Tylko do odczytu")
+        text, shot = task_outcome(app, [DELETED, FAIL_DELETE])
+        suite.save(shot, "deleted")
+        check(text == DELETED, "deleting read-only files failed")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(not copy.exists(), "the read-only copy is still on disk")
+        select(app, "Kopia odczytu")
+        delete_selected(app, "Kopia odczytu")
+        text, _ = task_outcome(app, [DELETED, FAIL_DELETE])
+        check(text == DELETED, "deleting the copy of the read-only files failed")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(not new.exists(), "the copy of the read-only files is still on disk")
+        suite.note("read-only files: copied (attributes kept) and deleted without a message")
+    finally:
+        app.close()
+
+
+def fault_folder_link(suite):
+    """A folder link inside a copy to a non-empty folder outside the store, and one to the copy's own folder:
+    "Kopiuj" copies the outside folder's content and does not loop; "Usuń" never deletes a file of the target
+    (under Wine the link stays and the failure message shows)."""
+    sb = suite.sandbox("fault-folder-link")
+    make_game_tree(sb.appdata / ".minecraft", 30)
+    outside = sb.root / "outside"
+    make_game_tree(outside, 12, seed=9)
+    outside_before = snapshot(outside)
+    copy = make_copy(sb, "linki", "Kopia z linkami", files=20)
+    os.symlink(outside, copy / ".minecraft" / "shared")
+    os.symlink(copy, copy / ".minecraft" / "loop")
+    app = App(suite, sb).start()
+    try:
+        select(app, "Kopia z linkami")
+        copy_selected(app, "po-linkach", "Po linkach")
+        text, shot = task_outcome(app, [CREATED, FAIL_COPY], timeout=180)
+        suite.save(shot, "copy-outcome")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        new = sb.store / "po-linkach" / ".minecraft"
+        check((new / "shared").is_dir() and not (new / "shared").is_symlink(),
+              "the linked folder's content was not copied as a folder")
+        check(trees_equal(outside, new / "shared"), "the copy of the linked folder differs from the folder")
+        depth = max((len(p.relative_to(new).parts) for p in new.rglob("*")), default=0)
+        check(depth < 12, f"the copy nests {depth} levels deep: it followed the link to its own folder")
+        loop_copied = (new / "loop").exists()
+        suite.note(f"folder links, Kopiuj: {'succeeds' if text == CREATED else 'ends with the failure message'}; "
+                   f"the outside folder's content is copied as files; the link to the copy's own folder "
+                   f"{'is copied once' if loop_copied else 'is left out'} (deepest path {depth} levels)")
+
+        select(app, "Kopia z linkami")
+        delete_selected(app, "Kopia z linkami")
+        text, shot = task_outcome(app, [DELETED, FAIL_DELETE])
+        suite.save(shot, "delete-outcome")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(snapshot(outside) == outside_before, "a file of the linked folder outside the store was deleted")
+        link_left = (copy / ".minecraft" / "shared").is_symlink()
+        if link_left:
+            check(text == FAIL_DELETE, "the link stayed but the delete reported success")
+        else:
+            check(not copy.exists() or text == FAIL_DELETE, "the delete left files but reported success")
+        suite.note(f"folder links, Usuń: \"{text}\"; the linked folder outside keeps all its files; the link "
+                   f"{'stays' if link_left else 'is removed'}")
+    finally:
+        app.close()
+
+
+def fault_long_paths(suite):
+    """A copy whose paths pass 260 characters goes through "Kopiuj" and "Usuń" whole."""
+    sb = suite.sandbox("fault-long-paths")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    copy = make_copy(sb, "gleboka", "Głęboka kopia", files=10)
+    deep = copy / ".minecraft"
+    for i in range(6):
+        deep = deep / (f"poziom{i}_" + "x" * 50)
+    deep.mkdir(parents=True)
+    for i in range(5):
+        (deep / f"plik{i}.dat").write_bytes(pattern(3000 + i, i))
+    longest = len(to_wine(deep / "plik0.dat"))
+    check(longest > 300, "the fixture's paths are not long enough")
+    app = App(suite, sb).start()
+    try:
+        select(app, "Głęboka kopia")
+        copy_selected(app, "gleboka2", "Druga głęboka")
+        text, shot = task_outcome(app, [CREATED, FAIL_COPY])
+        suite.save(shot, "copied")
+        check(text == CREATED, f"copying paths of {longest} characters failed")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        new = sb.store / "gleboka2"
+        check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the deep copy differs")
+        for name in ("Głęboka kopia", "Druga głęboka"):
+            select(app, name)
+            delete_selected(app, name)
+            text, shot = task_outcome(app, [DELETED, FAIL_DELETE])
+            check(text == DELETED, f'deleting "{name}" with long paths failed')
+            app.dialog_click("OK")
+            app.wait_no_dialog()
+        check(not copy.exists() and not new.exists(), "a deep copy is still on disk")
+        suite.note(f"paths of {longest} characters: copied and deleted whole")
+    finally:
+        app.close()
+
+
+def fault_name_files(suite):
+    """Name files of binary junk, without a line break, of 10 MB on one line, and with LF only: the program
+    starts, lists them all and rewrites none of them."""
+    sb = suite.sandbox("fault-name-files")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    files = {
+        "smieci": bytes((i * 37 + 11) % 256 for i in range(400)) + b"\0\r\0\n\xff",
+        "bez-konca": "Kraina".encode("cp1250"),
+        "dlugi": ("Bardzo długa nazwa " * 600000).encode("cp1250")[:10 * 1024 * 1024],
+        "unix": "Nazwa z LF\nOpis z LF\n".encode("cp1250"),
+    }
+    for folder, data in files.items():
+        (sb.store / folder).mkdir(parents=True)
+        (sb.store / folder / "name").write_bytes(data)
+    t0 = time.monotonic()
+    app = App(suite, sb).start(timeout=120)
+    try:
+        started = time.monotonic() - t0
+        lay = app.layout()
+        shot = app.wait_screen(lambda s: len(app.tiles_shown(s, lay)) == 5, "five tiles")
+        suite.save(shot, "listed")
+        kraina = find_cell(app, shot, "Kraina", lay)
+        unix = find_cell(app, shot, "Nazwa z LF", lay)
+        score = app.look.description_score(shot, "Brak opisu", 8, (0xC0, 0xC0, 0xC0),
+                                           kraina[0] * lay.tile_width + 23, kraina[1] * lay.tile_height + 46,
+                                           lay.tile_width - 32, 16)
+        expect_text(score, "the description of a name file with one line is \"Brak opisu\"", 0.9)
+        score = app.look.description_score(shot, "Opis z LF", 8, (0xC0, 0xC0, 0xC0),
+                                           unix[0] * lay.tile_width + 23, unix[1] * lay.tile_height + 46,
+                                           lay.tile_width - 32, 16)
+        expect_text(score, "the description of a name file with LF line ends", 0.9)
+        # Still answering: a click selects a tile at once.
+        t1 = time.monotonic()
+        app.click_cell(*kraina)
+        app.wait_screen(lambda s: app.selected_frame(s, *kraina, lay), "the selection", timeout=60)
+        react = time.monotonic() - t1
+        for folder, data in files.items():
+            check((sb.store / folder / "name").read_bytes() == data, f"the name file of {folder} was rewritten")
+        suite.note(f"odd name files: all four listed, none rewritten; one line gives \"Brak opisu\", LF ends "
+                   f"read as lines; window up after {started:.1f} s, a click answered in {react:.1f} s "
+                   f"(the 10 MB name is drawn whole on every repaint)")
+    finally:
+        app.close()
+
+
+def fault_edit_unwritable(suite):
+    """A name file that cannot be written during "Edytuj" (held open by another program): the top-level error
+    report, a standard message box; the program runs on and the name file is unchanged."""
+    sb = suite.sandbox("fault-edit-unwritable")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    copy = make_copy(sb, "zablokowana", "Zablokowana")
+    before = (copy / "name").read_bytes()
+    app = App(suite, sb).start()
+    held = None
+    try:
+        select(app, "Zablokowana")
+        held = HeldFile(suite, copy / "name")
+        app.press("Edytuj")
+        app.answer("Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:", "Nowa nazwa")
+        app.answer("Podaj OPIS dla tej kopii gry (lub zostaw puste):", "Nowy opis")
+        box = wait_for(lambda: (app.message_boxes() or [None])[0], 20, "the error report's message box")
+        shot = suite.x.screenshot(box)
+        if shot is not None:
+            suite.save(shot, "error-report")
+        g = suite.x.geometry(box)
+        check(suite.x.title(box) == "Tarrowin - Alpha", "the error report's title")
+        suite.x.click(box, 10, 10)
+        suite.x.key("Return")
+        wait_for(lambda: not app.message_boxes(), 20, "the message box to close")
+        check(app.running(), "Tarrowin ended after the error report")
+        held.release()
+        check((copy / "name").read_bytes() == before, "the name file changed")
+        # The program runs on: the same edit now goes through.
+        app.press("Edytuj")
+        app.answer("Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:", "Odblokowana")
+        app.answer("Podaj OPIS dla tej kopii gry (lub zostaw puste):", "")
+        app.wait_no_dialog()
+        wait_for(lambda: read_name_file(copy) == "Odblokowana\r\n\r\n", 10, "the rewritten name file")
+        lay = app.layout()
+        app.wait_screen(lambda s: any(app.name_score(s, *c, "Odblokowana", lay) >= 0.95 for c in lay.cells()),
+                        "the new name on its tile")
+        suite.note(f"unwritable name file during Edytuj: a message box ({g[2]} x {g[3]}) titled \"Tarrowin - "
+                   f"Alpha\" with the system's description; the program runs on, the name file is unchanged")
+    finally:
+        if held:
+            held.release()
+        app.close()
+
+
+def fault_temp_unwritable(suite):
+    """TEMP pointing at a folder that cannot be written (a plain file stands where the folder should be):
+    start-up completes, the window works, text comes in a substitute font."""
+    sb = suite.sandbox("fault-temp-unwritable")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    blocker = sb.root / "not-a-folder"
+    blocker.write_bytes(b"plain file\r\n")
+    app = App(suite, sb, env={"TEMP": to_wine(blocker), "TMP": to_wine(blocker)}).start()
+    try:
+        shot = app.shot()
+        suite.save(shot, "started")
+        lay = app.layout()
+        check(app.geometry()[2:] == (801, 464), "the window's size")
+        check(len(app.main_buttons(shot, lay)) == 5, "the five buttons are drawn")
+        check(app.tiles_shown(shot, lay) == [(0, 0)], "the default tile is drawn")
+        own_font = app.page_score(shot, 1, 1, lay) >= 0.95
+        app.press("Dodaj")
+        dlg, dshot = app.wait_dialog("Podaj", threshold=0.0)
+        suite.save(dshot, "dialog")
+        app.dialog_key("Escape")
+        app.wait_no_dialog()
+        check(blocker.read_bytes() == b"plain file\r\n", "the plain file in TEMP's place changed")
+        suite.note(f"TEMP not writable: start-up completes, buttons, tiles and dialog work; texts "
+                   f"{'still in the pixel font (registered earlier)' if own_font else 'in a substitute font'}")
+    finally:
+        app.close()
+
+
+def fault_store_is_file(suite):
+    """A plain file named minecrafts in the program folder: the store-folder message, the 0default message and the
+    error report at creation, the last two again at the first activation; then the main window with no tile.
+    The file is untouched and "Dodaj" reports that it cannot create the copy's folder."""
+    sb = suite.sandbox("fault-store-is-file")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    (sb.prog / "minecrafts").write_bytes(b"not a folder\r\n")
+    messages = {"store": "BŁĄD: Nie można utworzyć folderu na kopie gry.",
+                "0default": "BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry."}
+    app = App(suite, sb).start(wait_paint=False)
+    try:
+        seen = []
+        quiet_since = None
+        deadline = time.monotonic() + 60
+        # Answers every window that comes up, in order, until the main window stands alone for two seconds.
+        while time.monotonic() < deadline:
+            dlg = app.dialog()
+            boxes = app.message_boxes()
+            if dlg:
+                shot = suite.x.screenshot(dlg)
+                if shot is None or shot.size != (600, 160):
+                    continue
+                kind = max(messages, key=lambda k: app.dialog_score(shot, messages[k], lines=2))
+                if app.dialog_score(shot, messages[kind], lines=2) < 0.9:
+                    time.sleep(0.1)
+                    continue
+                suite.save(shot, f"message-{kind}")
+                seen.append(kind)
+                app.dialog_key("Return")
+                wait_for(lambda: app.dialog() is None or app.dialog_score(app.dialog_shot() or shot,
+                                                                          messages[kind], 2) < 0.9,
+                         10, "the message to close")
+                quiet_since = None
+            elif boxes:
+                shot = suite.x.screenshot(boxes[0])
+                if shot is not None:
+                    suite.save(shot, "error-report")
+                seen.append("error report")
+                suite.x.click(boxes[0], 10, 10)
+                suite.x.key("Return")
+                wait_for(lambda: boxes[0] not in app.message_boxes(), 10, "the message box to close")
+                quiet_since = None
+            elif app.run.find_main():
+                quiet_since = quiet_since or time.monotonic()
+                if time.monotonic() - quiet_since > 2:
+                    break
+            time.sleep(0.1)
+        expected = ["store", "0default", "error report", "0default", "error report"]
+        check(seen == expected, f"the windows shown at start-up: {seen}, expected {expected}")
+        app.win = app.run.wait_main(10)
+        lay = app.layout()
+        shot = app.wait_screen(lambda s: app.painted_size(s) and not app.tiles_shown(s, lay), "a window with no tile")
+        suite.save(shot, "main-window")
+        check((sb.prog / "minecrafts").read_bytes() == b"not a folder\r\n", "the file minecrafts changed")
+        app.press("Dodaj")
+        app.answer("Podaj nazwę dla KATALOGU nowej kopii gry:", "nowa")
+        app.answer("Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:", "Nowa")
+        app.answer("Podaj OPIS dla nowej kopii (lub zostaw puste):", "")
+        dlg, shot = app.wait_dialog("BŁĄD: Nie można utworzyć katalogu dla nowej kopii gry.", lines=2)
+        suite.save(shot, "add-message")
+        app.dialog_key("Return")
+        app.wait_no_dialog()
+        check((sb.prog / "minecrafts").read_bytes() == b"not a folder\r\n", "the file minecrafts changed")
+        check(app.running(), "Tarrowin ended")
+        suite.note("a file named minecrafts: at creation the store-folder message, the 0default message and the "
+                   "error report, at the first activation the last two again; then "
+                   "the main window with no tile; \"Dodaj\" says it cannot create the folder; the file is untouched")
+    finally:
+        app.close()
+
+
+FAULTS = [
+    ("fault-held-file", fault_held_file),
+    ("fault-read-only", fault_read_only),
+    ("fault-folder-link", fault_folder_link),
+    ("fault-long-paths", fault_long_paths),
+    ("fault-name-files", fault_name_files),
+    ("fault-edit-unwritable", fault_edit_unwritable),
+    ("fault-temp-unwritable", fault_temp_unwritable),
+    ("fault-store-is-file", fault_store_is_file),
+]

@@ -478,6 +478,8 @@ class Suite:
         self.x = None
         self.tmp_root = None
         self.current_shots = None
+        self.current_case = None
+        self.notes = []
 
     def start(self):
         for exe in (self.build_dir / "Tarrowin.exe", self.build_dir / "helpers" / "Minecraft.exe",
@@ -527,7 +529,12 @@ class Suite:
     def sandbox(self, name):
         return Sandbox(self.tmp_root, self.build_dir, name)
 
+    def note(self, text):
+        """What a case saw, for the summary at the end of the run."""
+        self.notes.append((self.current_case, text))
+
     def begin_journey(self, name):
+        self.current_case = name
         self.current_shots = self.shots_dir / name
         self.current_shots.mkdir(parents=True, exist_ok=True)
         self.shot_counter = 0

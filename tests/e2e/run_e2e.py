@@ -57,6 +57,10 @@ def main():
     finally:
         suite.stop()
 
+    if suite.notes:
+        print("\nWhat the fault cases saw:")
+        for case, text in suite.notes:
+            print(f"  {case}: {text}")
     failed = [r for r in results if r[1] == "FAIL"]
     print(f"\n{len(results) - len(failed)} of {len(results)} cases passed in {time.monotonic() - started:.0f} s; "
           f"screenshots in {suite.shots_dir}")
