@@ -2,6 +2,8 @@
 // Usage: dirutil.exe [files=20000] [folders=200] [rounds=5]
 // Builds the tree under the temp folder, then per round times measureDir, copyDir and deleteDir (A) and the
 // bare loops (B), alternating which goes first, and prints the medians and the ratio A / B per operation.
+// copyDir and deleteDir count the tree before they walk it, as they must; the bare loops only walk, so that
+// counting pass (about one measureDir) is part of what the ratio shows.
 #include "store/DirUtil.h"
 
 #include <windows.h>
@@ -147,6 +149,8 @@ bool buildTree(const std::wstring& root, int files, int folders) {
     return true;
 }
 
+constexpr int kMeasureRepeats = 6;
+
 struct Timings {
     std::vector<double> a, b;
 };
@@ -185,18 +189,22 @@ int main(int argc, char** argv) {
             // Even rounds run A first, odd rounds B first, so a drift of the machine favours neither.
             const bool runA = (turn == 0) == (round % 2 == 0);
             const std::wstring target = work + (runA ? L"\\copyA" : L"\\copyB");
-            std::int64_t bytes = 0, count = 0;
-            double start = nowMs();
-            if (runA) {
-                measureDir(source, bytes, count);
-            } else {
-                std::wstring path = source + L"\\";
-                bareMeasure(path, bytes, count);
+            // Measuring is quick and the machine is noisy, so it is sampled several times per turn.
+            for (int repeat = 0; repeat < kMeasureRepeats && ok; ++repeat) {
+                const bool measureA = runA == (repeat % 2 == 0);
+                std::int64_t bytes = 0, count = 0;
+                const double start = nowMs();
+                if (measureA) {
+                    measureDir(source, bytes, count);
+                } else {
+                    std::wstring path = source + L"\\";
+                    bareMeasure(path, bytes, count);
+                }
+                (measureA ? measure.a : measure.b).push_back(nowMs() - start);
+                ok = count == treeFiles && bytes == treeBytes;
             }
-            (runA ? measure.a : measure.b).push_back(nowMs() - start);
-            ok = ok && count == treeFiles && bytes == treeBytes;
 
-            start = nowMs();
+            double start = nowMs();
             if (runA) {
                 ok = ok && copyDir(source, work, L"copyA", noProgress);
             } else {
