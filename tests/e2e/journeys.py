@@ -161,7 +161,8 @@ def journey_copy_edit_delete(suite):
                    if app.look.bar_present(s) and 0 < app.look.bar_fill(s) < 400
                    and app.dialog_score(s, "Trwa tworzenie kopii gry...") >= 0.9]
         check(running, f"no screenshot caught the copy half-way ({len(rec.frames)} taken)")
-        mid = running[len(running) // 2][1]
+        # The picture for the README: the one nearest to half-way.
+        mid = min(running, key=lambda f: abs(app.look.bar_fill(f[1]) - 200))[1]
         suite.save(mid, "progress")
         suite.progress_shot = mid
         check(app.look.colour_count(mid, (0xDB, 0xDB, 0xDB), 100, 69, 300, 84) > 20, "no counter while copying")

@@ -68,16 +68,19 @@ def main():
 
 
 def write_docs(suite, docs):
-    """The README's pictures: the first start and a copy half-way, at half size."""
-    docs.mkdir(parents=True, exist_ok=True)
-    first = suite.shots_dir / "first-start" / "01-first-start.png"
+    """The README's pictures: the first start and a copy half-way, at full size in a small palette (the program's
+    pictures hold few colours, so nothing visible is lost)."""
     from PIL import Image
-    if first.exists():
-        im = Image.open(first)
-        im.resize((im.width // 2, im.height // 2), Image.LANCZOS).save(docs / "first-start.png", optimize=True)
-    progress = getattr(suite, "progress_shot", None)
-    if progress is not None:
-        progress.save(docs / "progress.png", optimize=True)
+    docs.mkdir(parents=True, exist_ok=True)
+    pictures = {"first-start.png": suite.shots_dir / "first-start" / "01-first-start.png",
+                "progress.png": getattr(suite, "progress_shot", None)}
+    for name, source in pictures.items():
+        if source is None or (isinstance(source, Path) and not source.exists()):
+            print(f"no picture for {name}: run the journeys that take it")
+            continue
+        image = Image.open(source) if isinstance(source, Path) else source
+        small = image.convert("RGB").quantize(colors=64, method=Image.MEDIANCUT, dither=Image.NONE)
+        small.save(docs / name, optimize=True)
 
 
 if __name__ == "__main__":
