@@ -222,8 +222,8 @@ TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
         const wchar_t* readBack;
     } cases[] = {
         {L"polski", L"Kopia świata", "Kopia \x9Cwiata", L"Kopia świata"},
-        {L"wszystkie", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF",
-         L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"},
+        {L"wszystkie", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ",
+         "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"},
         {L"cyrylica", L"Жук", "???", L"???"},
     };
     for (const auto& c : cases) {
@@ -237,7 +237,8 @@ TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
 }
 
 TEST_F(StoreTest, WritingReplacesTheWholeFileAndReportsFailures) {
-    const std::wstring path = tree.makeFile(L"minecrafts\\A\\name", std::string(5000, 'x') + "\r\nstary opis\r\n");
+    const std::wstring path =
+        tree.makeFile(L"minecrafts\\A\\name", std::string(5000, 'x') + "\r\nstary opis\r\n");
     writeNameFile(path, L"nowa", L"");
     EXPECT_EQ(readFile(path), "nowa\r\n\r\n");
 
@@ -316,7 +317,8 @@ protected:
 
 std::wstring systemText(DWORD code) {
     wchar_t* buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = buffer ? buffer : L"";
     if (buffer) LocalFree(buffer);

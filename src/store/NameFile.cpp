@@ -67,8 +67,8 @@ std::wstring fromAnsi(const std::string& bytes) {
 
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr) {
     const std::string content = toAnsi(name) + "\r\n" + toAnsi(descr) + "\r\n";
-    FileHandle file(CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
     if (content.size() > MAXDWORD) throw IoError(ERROR_WRITE_FAULT);
     DWORD written = 0;

@@ -84,7 +84,9 @@ void TForm1::onCreate() { FormCreate(); }
 void TForm1::onDestroy() { FormDestroy(); }
 void TForm1::onPaint() { FormPaint(); }
 void TForm1::onResize() { FormResize(); }
-void TForm1::onCanResize(int newWidth, int newHeight, bool& resize) { FormCanResize(newWidth, newHeight, resize); }
+void TForm1::onCanResize(int newWidth, int newHeight, bool& resize) {
+    FormCanResize(newWidth, newHeight, resize);
+}
 SIZE TForm1::minTrackSize() const { return SIZE{452, 350}; }
 void TForm1::onMouseDown(tk::MouseButton button, int x, int y) { FormMouseDown(button, x, y); }
 void TForm1::onMouseMove(int x, int y) { FormMouseMove(x, y); }

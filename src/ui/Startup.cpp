@@ -16,6 +16,9 @@ int runTarrowin() {
     createMainWindow();
     Form1->show();
     tk::Application.run();
+    // The program is ending: an activation while the windows go must not start a refresh, whose messages
+    // would wait for an answer nobody can give any more.
+    tk::Application.OnActivate = nullptr;
     destroyDialog();
     destroyMainWindow();
     return 0;
