@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogDriver.h"
+#include "ProgramFixture.h"
 #include "TempTree.h"
 
 #include "launch/Launch.h"
@@ -32,14 +33,6 @@ const wchar_t* const kCopyDescrPrompt = L"Podaj OPIS dla nowej kopii gry (lub zo
 const wchar_t* const kOffer =
     L"Czy chcesz teraz uruchomić grę w celu zainstalowania jej w nowo utworzonym katalogu?";
 const wchar_t* const kNothingEnteredAdd = L"Nic nie wpisano. Dodawanie kopii gry nie będzie kontynuowane.";
-
-std::wstring envValue(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
-    return value;
-}
 
 // The bytes of a name file as the system's code page (1250 under the tests) holds them, made with Win32
 // alone.
@@ -99,17 +92,8 @@ class Commands : public ::testing::Test {
         ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
         tree.makeFile(L"minecrafts/0default/name", std::string("Domy\x9clny\r\nopis\r\n"));
         store = tree.path(L"minecrafts");
-        setProgramFolderOverride(tree.root());
-
-        tk::Application.initialize();
-        tk::Application.Title = L"Tarrowin - Alpha";
-        tk::Application.silentErrorReports = true;
-        installFont();
-        loadBitmaps();
-        createDialog();
-        createMainWindow();
-        Form1->show();
-        tk::Application.processMessages();
+        startProgramWindows(tree.root());
+        showMainWindow();
         hasSelection = false;
         selectedIndex = 0;
         shellOpen = shellOpenDefault;
@@ -118,13 +102,7 @@ class Commands : public ::testing::Test {
 
     void TearDown() override {
         shellOpen = shellOpenDefault;
-        destroyDialog();
-        destroyMainWindow();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        tk::Application.initialize();
-        setProgramFolderOverride(L"");
+        stopProgramWindows();
         SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
         SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogDriver.h"
+#include "ProgramFixture.h"
 #include "TempTree.h"
 
 #include "launch/Launch.h"
@@ -21,14 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring envValue(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
-    return value;
-}
 
 std::wstring currentFolder() {
     std::wstring folder(MAX_PATH * 4, L'\0');
@@ -94,17 +87,8 @@ class Launch : public ::testing::Test {
         tree.makeFile(L"minecrafts/kraina/name", std::string("Kraina\r\nOpis\r\n"));
         tree.makeFile(L"minecrafts/kraina/.minecraft/saves/world.dat", 100);
         store = tree.path(L"minecrafts");
-        setProgramFolderOverride(tree.root());
-
-        tk::Application.initialize();
-        tk::Application.Title = L"Tarrowin - Alpha";
-        tk::Application.silentErrorReports = true;
-        installFont();
-        loadBitmaps();
-        createDialog();
-        createMainWindow();
-        Form1->show();
-        tk::Application.processMessages();
+        startProgramWindows(tree.root());
+        showMainWindow();
         hasSelection = false;
         selectedIndex = 0;
         shellOpen = shellOpenDefault;
@@ -113,14 +97,7 @@ class Launch : public ::testing::Test {
 
     void TearDown() override {
         shellOpen = shellOpenDefault;
-        destroyDialog();
-        destroyMainWindow();
-        // A successful launch asked the event loop to end; that request must not end the next test's dialogs.
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        tk::Application.initialize();
-        setProgramFolderOverride(L"");
+        stopProgramWindows();
         SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
         SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
     }

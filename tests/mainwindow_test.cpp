@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogDriver.h"
+#include "ProgramFixture.h"
 #include "LookFixture.h"
 #include "TempTree.h"
 
@@ -22,14 +23,6 @@
 #include <string>
 
 namespace {
-
-std::wstring envValue(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), needed));
-    return value;
-}
 
 int channel(tk::TColor c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
@@ -60,7 +53,6 @@ protected:
         SetEnvironmentVariableW(L"APPDATA", tree.makeDir(L"appdata").c_str());
         tree.makeFile(L"Minecraft.exe", std::string("stand-in"));
         store = tree.makeDir(L"minecrafts");
-        setProgramFolderOverride(tree.root());
 
         selectedIndex = 0;
         hasSelection = false;
@@ -72,28 +64,14 @@ protected:
         lastIsOverThumb = false;
         draggingThumb = false;
 
-        tk::Application.initialize();
-        tk::Application.Title = L"Tarrowin - Alpha";
-        tk::Application.silentErrorReports = true;
-        tk::Application.lastErrorReport.clear();
-        // The window's destruction withdraws the font and frees the bitmaps, so every test loads them again.
-        ensureLookLoaded();
-        installFont();
-        loadBitmaps();
-        createDialog();
+        startProgramWindows(tree.root());
         launchCalls = 0;
         shellOpen = countingShellOpen;
     }
 
     void TearDown() override {
         shellOpen = shellOpenDefault;
-        destroyDialog();
-        destroyMainWindow();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        tk::Application.initialize();
-        setProgramFolderOverride(L"");
+        stopProgramWindows();
         SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
         EXPECT_EQ(tk::Application.lastErrorReport, L"");
     }
