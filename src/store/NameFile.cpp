@@ -2,6 +2,7 @@
 
 #include "store/FileSystem.h"
 #include "store/IoError.h"
+#include "store/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -12,26 +13,6 @@ namespace {
 
 // Big enough that a normal name file is one read; a longer line simply takes more reads.
 constexpr DWORD kChunk = 64 * 1024;
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    // Closes with a check, since a failed close of a written file can mean lost data.
-    void close() {
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        if (!CloseHandle(h)) throw IoError(GetLastError());
-    }
-
-private:
-    HANDLE h_;
-};
 
 } // namespace
 
@@ -76,7 +57,8 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
         throw IoError(GetLastError());
     // A short write reports success; the file would end mid-line, so it counts as the failure it is.
     if (written != content.size()) throw IoError(ERROR_WRITE_FAULT);
-    file.close();
+    // A failed close of a written file can mean lost data, so it is checked too.
+    if (!CloseHandle(file.release())) throw IoError(GetLastError());
 }
 
 TNameFile::~TNameFile() {
