@@ -15,7 +15,7 @@ bool copyDir(const std::wstring& source, const std::wstring& destParent, const s
              TProgressProc progress);
 bool deleteDir(const std::wstring& folder, TProgressProc progress);
 
-// The design's recursive workers and the walk context one copyDir or deleteDir call shares with them.
+// The recursive workers and the walk context one copyDir or deleteDir call shares with them.
 namespace dirutil_detail {
 // The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double
 // (the 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the

@@ -111,7 +111,7 @@ void TForm2::FormCreate() {
 
     Edit1.create(*this, 128, 65, 353, 32);
     Edit1.setFont(L"Minecraft", 18, kWhite);
-    // The value as the design gives it, a Windows colour value: blue 1, all but black.
+    // A Windows colour value: blue 1, all but black.
     Edit1.setBackground(kEditBackground);
     Edit1.setLeft(clientWidth() / 2 - Edit1.width() / 2);
     Edit1.onKeyDown = [this](WORD key) { FormKeyDown(key); };
