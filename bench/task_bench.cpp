@@ -1,9 +1,9 @@
 // The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, the window
 // repainted and the message queue emptied after every file, against the bare CopyFileW and DeleteFileW loops
-// over the same tree. The folder walk without the dialog (copyDir and deleteDir with a callback that does
-// nothing) is timed as well, so the cost of the per-file repaint stands apart from the cost of the walk.
+// over the same tree. At the end, one progress report and the steps of one repaint are timed on their own;
+// --diagnose also times the folder walks with each half of the report, so the costs stand apart.
 //
-//   task_bench.exe [--files 20000] [--rounds 3]
+//   task_bench.exe [--files 20000] [--rounds 3] [--diagnose 1]
 #include "BenchSupport.h"
 
 #include "store/CopyList.h"
@@ -21,6 +21,49 @@
 namespace {
 
 void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
+
+// The two halves of reportProgress, each on its own, for --diagnose.
+void paintOnly(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    progressPercent = static_cast<std::int8_t>(percent);
+    progressTotal = filesTotal;
+    progressDone = filesDone;
+    Form2->FormPaint();
+}
+void pumpOnly(std::uint8_t, std::int64_t, std::int64_t) { tk::Application.processMessages(); }
+
+// The copy and delete walks with each kind of callback, in the task window as it looks while a task runs.
+void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t files) {
+    struct Variant {
+        const char* label;
+        TProgressProc proc;
+    } variants[] = {{"no-op callback", ignoreProgress},
+                    {"repaint only", paintOnly},
+                    {"message pumping only", pumpOnly},
+                    {"reportProgress (both)", reportProgress}};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Variant& v : variants) {
+            taskSource = source;
+            Form2->InitWindow(wtTask, ptNone);
+            // "Tak" and "Nie" (buttons 1 and 2) are hidden while a task runs.
+            dialogButtons->Buttons[1].Visible = false;
+            dialogButtons->Buttons[2].Visible = false;
+            dialogText = L"Trwa tworzenie kopii gry...";
+            Form2->show();
+            tk::Application.processMessages();
+            const std::wstring name = L"diag" + std::to_wstring(pass);
+            const double t0 = bench::nowMs();
+            copyDir(source, bare, name, v.proc);
+            const double tCopy = bench::nowMs() - t0;
+            const double t1 = bench::nowMs();
+            deleteDir(bench::join(bare, name), v.proc);
+            const double tDelete = bench::nowMs() - t1;
+            Form2->hide();
+            std::printf("diagnose pass %d, %-22s copyDir %7.1f us, deleteDir %7.1f us per file\n", pass, v.label,
+                        tCopy * 1000 / static_cast<double>(files), tDelete * 1000 / static_cast<double>(files));
+            std::fflush(stdout);
+        }
+    }
+}
 
 bool failed = false;
 
@@ -80,43 +123,28 @@ int main() {
     Form1->show();
     tk::Application.processMessages();
     const std::wstring store = storeFolder();
+    if (bench::argValue(L"--diagnose", 0)) diagnose(source, bare, shape.files);
 
-    std::vector<double> copyTask, copyBare, copyWalk, deleteTask, deleteBare, deleteWalk, confirm;
-    // Round 0 warms the file cache and the font and is not counted.
-    for (int round = 0; round <= rounds; ++round) {
+    std::vector<double> copyTask, copyBare, deleteTask, deleteBare, confirm;
+    for (int round = 1; round <= rounds; ++round) {
         const std::wstring name = L"copy" + std::to_wstring(round);
         const std::wstring taskCopyPath = bench::join(store, name);
         const std::wstring bareCopyPath = bench::join(bare, name);
-        const std::wstring walkName = L"walk" + std::to_wstring(round);
-        const std::wstring walkCopyPath = bench::join(bare, walkName);
-        double tTask = 0, tBare = 0, tWalk = 0;
-
-        auto doTask = [&] {
-            tTask = runTask(ptCopy, source, name);
-            expect(dialogText == L"Kopia gry została utworzona.", "the copy task did not finish with its closing text");
-            expect(progressDone == shape.files, "the copy task did not count every file");
-        };
-        auto doBare = [&] {
-            const double t0 = bench::nowMs();
-            const std::int64_t n = bench::bareCopy(source, bareCopyPath);
-            tBare = bench::nowMs() - t0;
-            expect(n == shape.files, "the bare copy missed files");
-        };
-        auto doWalk = [&] {
-            const double t0 = bench::nowMs();
-            const bool ok = copyDir(source, bare, walkName, ignoreProgress);
-            tWalk = bench::nowMs() - t0;
-            expect(ok, "copyDir failed");
-        };
         // Alternating order, so neither side always runs on the warmer cache.
-        if (round % 2 == 0) {
-            doTask();
-            doBare();
-            doWalk();
-        } else {
-            doWalk();
-            doBare();
-            doTask();
+        const bool taskFirst = round % 2 == 1;
+        double tTask = 0, tBare = 0, dTask = 0, dBare = 0;
+
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == taskFirst) {
+                tTask = runTask(ptCopy, source, name);
+                expect(dialogText == L"Kopia gry została utworzona.", "the copy task did not finish with its closing text");
+                expect(progressDone == shape.files, "the copy task did not count every file");
+            } else {
+                const double t0 = bench::nowMs();
+                const std::int64_t n = bench::bareCopy(source, bareCopyPath);
+                tBare = bench::nowMs() - t0;
+                expect(n == shape.files, "the bare copy missed files");
+            }
         }
 
         const double c0 = bench::nowMs();
@@ -124,45 +152,27 @@ int main() {
         Form2->InitWindow(wtTask, ptDelete);
         const double tConfirm = bench::nowMs() - c0;
 
-        double dTask = 0, dBare = 0, dWalk = 0;
-        auto delTask = [&] {
-            dTask = runTask(ptDelete, taskCopyPath, L"");
-            expect(dialogText == L"Kopia gry została usunęta.", "the delete task did not finish with its closing text");
-            expect(GetFileAttributesW(taskCopyPath.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
-        };
-        auto delBare = [&] {
-            const double t0 = bench::nowMs();
-            const std::int64_t n = bench::bareDelete(bareCopyPath);
-            dBare = bench::nowMs() - t0;
-            expect(n == shape.files, "the bare delete missed files");
-        };
-        auto delWalk = [&] {
-            const double t0 = bench::nowMs();
-            const bool ok = deleteDir(walkCopyPath, ignoreProgress);
-            dWalk = bench::nowMs() - t0;
-            expect(ok, "deleteDir failed");
-        };
-        if (round % 2 == 0) {
-            delTask();
-            delBare();
-            delWalk();
-        } else {
-            delWalk();
-            delBare();
-            delTask();
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == taskFirst) {
+                dTask = runTask(ptDelete, taskCopyPath, L"");
+                expect(dialogText == L"Kopia gry została usunęta.", "the delete task did not finish with its closing text");
+                expect(GetFileAttributesW(taskCopyPath.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
+            } else {
+                const double t0 = bench::nowMs();
+                const std::int64_t n = bench::bareDelete(bareCopyPath);
+                dBare = bench::nowMs() - t0;
+                expect(n == shape.files, "the bare delete missed files");
+            }
         }
 
-        std::printf("round %d%s: copy task %.0f, walk %.0f, bare %.0f ms; delete task %.0f, walk %.0f, bare %.0f ms; "
+        std::printf("round %d: copy task %.0f ms, bare %.0f ms; delete task %.0f ms, bare %.0f ms; "
                     "confirmation (measuring) %.0f ms\n",
-                    round, round == 0 ? " (warm-up)" : "", tTask, tWalk, tBare, dTask, dWalk, dBare, tConfirm);
+                    round, tTask, tBare, dTask, dBare, tConfirm);
         std::fflush(stdout);
-        if (round == 0) continue;
         copyTask.push_back(tTask);
         copyBare.push_back(tBare);
-        copyWalk.push_back(tWalk);
         deleteTask.push_back(dTask);
         deleteBare.push_back(dBare);
-        deleteWalk.push_back(dWalk);
         confirm.push_back(tConfirm);
     }
 
@@ -226,19 +236,11 @@ int main() {
 
     const double n = static_cast<double>(shape.files);
     const double mCopyTask = bench::median(copyTask), mCopyBare = bench::median(copyBare);
-    const double mCopyWalk = bench::median(copyWalk);
     const double mDelTask = bench::median(deleteTask), mDelBare = bench::median(deleteBare);
-    const double mDelWalk = bench::median(deleteWalk);
-    std::printf("per file: copy task %.1f us (walk %.1f, repaint and message pumping %.1f), bare %.1f us\n",
-                mCopyTask * 1000 / n, mCopyWalk * 1000 / n, (mCopyTask - mCopyWalk) * 1000 / n, mCopyBare * 1000 / n);
-    std::printf("per file: delete task %.1f us (walk %.1f, repaint and message pumping %.1f), bare %.1f us\n",
-                mDelTask * 1000 / n, mDelWalk * 1000 / n, (mDelTask - mDelWalk) * 1000 / n, mDelBare * 1000 / n);
+    std::printf("per file: copy task %.1f us, bare %.1f us; delete task %.1f us, bare %.1f us\n", mCopyTask * 1000 / n,
+                mCopyBare * 1000 / n, mDelTask * 1000 / n, mDelBare * 1000 / n);
     std::printf("confirmation window (measuring the tree before \"Tak\"): median %.1f ms\n", bench::median(confirm));
-    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask,
-                  mCopyBare, "<= 1.25");
-    bench::result("copy walk alone", "copyDir, no-op callback", "bare CopyFileW loop", mCopyWalk, mCopyBare, "-");
-    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare,
-                  "<= 1.25");
-    bench::result("delete walk alone", "deleteDir, no-op callback", "bare DeleteFileW loop", mDelWalk, mDelBare, "-");
+    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.25");
+    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.25");
     return failed ? 1 : 0;
 }

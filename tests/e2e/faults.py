@@ -83,11 +83,16 @@ class HeldFile:
     """A file held open with no sharing by another program (tests/helpers/holdfile.exe) until released."""
 
     def __init__(self, suite, path):
-        self.proc = subprocess.Popen(["wine", str(suite.build_dir / "helpers" / "holdfile.exe"), to_wine(path)],
-                                     env=suite.wine.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
-        line = self.proc.stdout.readline().decode().strip()
-        check(line == "held", f"holdfile could not hold {path}: {line!r}")
+        # Its output goes to a file, as every Wine program's in this suite: a pipe would stay open as long as
+        # anything Wine starts meanwhile lives.
+        self.log = Path(suite.tmp_root) / f"holdfile-{time.monotonic_ns()}.log"
+        with open(self.log, "w") as out:
+            self.proc = subprocess.Popen(["wine", str(suite.build_dir / "helpers" / "holdfile.exe"),
+                                          to_wine(path)], env=suite.wine.env, stdin=subprocess.PIPE, stdout=out,
+                                         stderr=subprocess.STDOUT)
+        first = lambda: self.log.read_text(errors="replace").splitlines()[:1]
+        wait_for(lambda: first() or self.proc.poll() is not None, 30, "holdfile to answer")
+        check(first() == ["held"], f"holdfile could not hold {path}: {first()!r}")
 
     def release(self):
         if self.proc.poll() is None:

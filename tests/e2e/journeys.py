@@ -94,6 +94,14 @@ def journey_add_and_launch(suite):
     folder, name, descr = "nowy-świat", "Zażółć gęślą jaźń", "Mój świat z łąką"
     app = App(suite, sb).start()
     try:
+        # Nothing selected yet: "Kopiuj" asks for a selection first; Escape closes the message.
+        app.press("Kopiuj")
+        dlg, shot = app.wait_dialog("Najpierw zaznacz kopię gry, którą chcesz skopiować.")
+        suite.save(shot, "select-first")
+        app.dialog_key("Escape")
+        app.wait_no_dialog()
+        check(sorted(p.name for p in sb.store.iterdir()) == ["0default"], "the refused copy left something")
+
         app.press("Dodaj")
         app.answer("Podaj nazwę dla KATALOGU nowej kopii gry:", folder, submit="Return")
         app.answer("Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:", name, submit="OK")
@@ -117,6 +125,15 @@ def journey_add_and_launch(suite):
         found, score = app.size_at(shot, 1, 0, [0, 1], lay)
         expect_best(found, score, 0, "the new tile's size")
 
+        # A copy never started has no .minecraft to browse yet.
+        app.click_cell(1, 0)
+        app.wait_screen(lambda s: app.selected_frame(s, 1, 0, lay), "the new tile's selection frame")
+        app.press("Przejdź do folderu")
+        dlg, shot = app.wait_dialog("Aby przeglądać folder kopii gry musisz ją co najmniej raz uruchomić.", lines=2)
+        suite.save(shot, "browse-fresh-copy")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+
         app.double_click_cell(1, 0)
         report = wait_for(sb.read_report, 20, "the stand-in's report")
         app.run.wait_exit()
@@ -139,7 +156,7 @@ def journey_copy_edit_delete(suite):
     files = sum(1 for rel, _ in before if not rel.endswith("/"))
     app = App(suite, sb).start()
     try:
-        app.click_cell(0, 0)
+        app.click_cell(0, 0, button=3)  # a right click selects as a left one does
         lay = app.layout()
         shot = app.wait_screen(lambda s: app.selected_frame(s, 0, 0, lay), "the default tile's selection frame")
         suite.save(shot, "default-selected")
@@ -253,9 +270,12 @@ def journey_resize(suite):
     sb = suite.sandbox("resize")
     make_game_tree(sb.appdata / ".minecraft", 50)
     # The frame Wine puts around a sizeable window, to turn the outer limit into client sizes.
-    frame = subprocess.run(["wine", str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
-                           env=suite.wine.env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
-    fx, fy = map(int, frame.stdout.decode().split())
+    frame_file = sb.root / "frame.txt"
+    with open(frame_file, "w") as out:
+        subprocess.run(["wine", str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
+                       env=suite.wine.env, stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                       timeout=60)
+    fx, fy = map(int, frame_file.read_text().split()[:2])
     min_w, min_h = 452 - fx, 350 - fy
     app = App(suite, sb).start()
     try:
