@@ -227,7 +227,9 @@ class App:
 
     def alt_f4(self):
         _, _, w, h = self.geometry()
-        self.x.click(self.win, 5, h // 3)
+        # Right of the last tile column: a click there selects nothing, and it stays clear of windows that
+        # open at the screen's top left (Wine's file browser).
+        self.x.click(self.win, w - 5, h // 3)
         self.x.key("alt+F4")
 
     # The dialog.

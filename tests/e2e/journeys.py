@@ -2,13 +2,14 @@
 
 import filecmp
 import os
+import signal
 import subprocess
 import time
 from pathlib import Path
 
 from app import App, Recorder
-from harness import (check, make_game_tree, read_name_file, to_wine, tree_bytes, tree_listing, wait_for,
-                     write_name_file)
+from harness import (check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes, tree_listing,
+                     wait_for, write_name_file)
 
 MIB = 1024 * 1024
 DEFAULT_NAME = "Domyślny (%APPDATA%)"
@@ -79,11 +80,31 @@ def journey_first_start(suite):
         gaps = [buttons[i + 1][0] - buttons[i][1] for i in range(4)]
         check(all(g == 16 for g in gaps), f"gaps between the buttons {gaps}, expected 16")
 
+        # "Przejdź do folderu" on the default entry: the system's file browser shows the user's .minecraft.
+        app.click_cell(0, 0)
+        app.wait_screen(lambda s: app.selected_frame(s, 0, 0, lay), "the default tile's selection frame")
+        app.press("Przejdź do folderu")
+        browser = wait_for(lambda: (suite.x.visible_windows(".minecraft") or [None])[0], 30,
+                           "a file browser window titled .minecraft")
+        suite.save(wait_for(lambda: suite.x.screenshot(browser), 10, "the browser's picture"), "file-browser")
+        stop_browser(sb)
+
         app.alt_f4()
         app.run.wait_exit()
         check(tree_listing(game) == before, "the user's .minecraft changed")
     finally:
         app.close()
+
+
+def stop_browser(sb):
+    """Ends the file browser the program opened (found by its command line, which names the sandbox's folder),
+    so its window covers no later screenshot."""
+    for pid in pids_running(to_wine(sb.root)):
+        try:
+            if b"explorer" in Path(f"/proc/{pid}/cmdline").read_bytes().lower():
+                os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def journey_add_and_launch(suite):
@@ -141,6 +162,48 @@ def journey_add_and_launch(suite):
         check(report.get("CWD", "").rstrip("\\") == to_wine(sb.prog), f"the game's current folder {report.get('CWD')!r}")
         check(report.get("ARGC") == "0", f"the game got arguments: {report}")
         check(not app.running(), "Tarrowin is still running after the launch")
+    finally:
+        app.close()
+
+
+def journey_add_and_start(suite):
+    """2b. "Dodaj" answered "Tak" to the offer: the game starts on the new copy at once and installs itself there;
+    at the next start of Tarrowin the copy's .minecraft can be browsed."""
+    sb = suite.sandbox("add-and-start")
+    make_game_tree(sb.appdata / ".minecraft", 100)
+    app = App(suite, sb, env={"STANDIN_CREATE_MINECRAFT": "1"}).start()
+    try:
+        app.press("Dodaj")
+        app.answer("Podaj nazwę dla KATALOGU nowej kopii gry:", "od-razu")
+        app.answer("Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:", "Od razu w grze")
+        app.answer("Podaj OPIS dla nowej kopii (lub zostaw puste):", "", submit="Anuluj")
+        app.wait_dialog("Czy chcesz teraz uruchomić grę w celu zainstalowania jej w nowo utworzonym katalogu?",
+                        lines=2)
+        app.dialog_key("Return")
+        report = wait_for(sb.read_report, 20, "the stand-in's report")
+        app.run.wait_exit()
+        copy = sb.store / "od-razu"
+        check(report.get("APPDATA") == to_wine(copy), f"the game got APPDATA {report.get('APPDATA')!r}")
+        check(read_name_file(copy) == "Od razu w grze\r\n\r\n", "a cancelled description is written empty")
+        check((copy / ".minecraft" / "options.txt").exists(), "the game did not install into the copy")
+    finally:
+        app.close()
+
+    sb.report.unlink()
+    app = App(suite, sb, log_name="tarrowin-2.log").start()
+    try:
+        lay = app.layout()
+        shot = app.shot()
+        check(app.tiles_shown(shot, lay) == [(0, 0), (1, 0)], "the new copy's tile at the next start")
+        expect_text(app.name_score(shot, 1, 0, "Od razu w grze", lay), "the new copy's name")
+        app.click_cell(1, 0)
+        app.wait_screen(lambda s: app.selected_frame(s, 1, 0, lay), "the copy's selection frame")
+        app.press("Przejdź do folderu")
+        wait_for(lambda: suite.x.visible_windows(".minecraft"), 30, "a file browser window titled .minecraft")
+        browsers = [pid for pid in pids_running(to_wine(copy))
+                    if b"explorer" in Path(f"/proc/{pid}/cmdline").read_bytes().lower()]
+        check(browsers, "the file browser was not opened on the copy's .minecraft")
+        stop_browser(sb)
     finally:
         app.close()
 
@@ -327,6 +390,7 @@ def journey_resize(suite):
 JOURNEYS = [
     ("first-start", journey_first_start),
     ("add-and-launch", journey_add_and_launch),
+    ("add-and-start", journey_add_and_start),
     ("copy-edit-delete", journey_copy_edit_delete),
     ("pages", journey_pages),
     ("resize", journey_resize),
