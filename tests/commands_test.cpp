@@ -57,21 +57,6 @@ DialogCondition promptWithEmptyBox(const std::wstring& prompt) {
     return [prompt] { return dialogText == prompt && Form2->Edit1.visible() && Form2->Edit1.text().empty(); };
 }
 
-// What the replaced shell-open call saw, and what it answers.
-struct ShellCall {
-    int count = 0;
-    HWND owner = nullptr;
-    std::wstring file;
-    std::int32_t answer = 42;
-};
-ShellCall shellCall;
-std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
-    ++shellCall.count;
-    shellCall.owner = owner;
-    shellCall.file = file;
-    return shellCall.answer;
-}
-
 // The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its
 // own APPDATA holding a small .minecraft, and a store with the default entry's name file.
 class Commands : public ::testing::Test {

@@ -51,21 +51,6 @@ std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWO
     return report;
 }
 
-// What the replaced shell-open call saw, and what it answers.
-struct ShellCall {
-    int count = 0;
-    HWND owner = nullptr;
-    std::wstring file;
-    std::int32_t answer = 42;
-};
-ShellCall shellCall;
-std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
-    ++shellCall.count;
-    shellCall.owner = owner;
-    shellCall.file = file;
-    return shellCall.answer;
-}
-
 // The whole program, in this process, pointed at a program folder of its own: the stand-in as Minecraft.exe,
 // its own APPDATA with a small .minecraft, a store with one copy "kraina".
 class Launch : public ::testing::Test {

@@ -47,3 +47,12 @@ void stopProgramWindows() {
     tk::Application.initialize();
     setProgramFolderOverride(L"");
 }
+
+ShellCall shellCall;
+
+std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
+    ++shellCall.count;
+    shellCall.owner = owner;
+    shellCall.file = file;
+    return shellCall.answer;
+}

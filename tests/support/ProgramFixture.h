@@ -1,5 +1,8 @@
 #pragma once
 // The program's windows run inside a test process, pointed at a program folder of the test's own.
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 // The value of an environment variable of this process; empty when it is not set.
@@ -12,3 +15,13 @@ void showMainWindow();
 // Destroys both windows, drops an end-of-program request a launch may have left, and points the program
 // back at its own folder.
 void stopProgramWindows();
+
+// What a replaced shell-open call saw, and what it answers (install recordingShellOpen as shellOpen).
+struct ShellCall {
+    int count = 0;
+    HWND owner = nullptr;
+    std::wstring file;
+    std::int32_t answer = 42;
+};
+extern ShellCall shellCall;
+std::int32_t recordingShellOpen(HWND owner, const std::wstring& file);
