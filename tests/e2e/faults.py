@@ -462,6 +462,45 @@ def fault_store_is_file(suite):
         app.close()
 
 
+def fault_launch(suite):
+    """No Minecraft.exe beside the program, and a copy folder removed while the program runs: a double click shows
+    the reason, the program runs on; the vanished copy's tile is gone when the message shows."""
+    sb = suite.sandbox("fault-launch")
+    make_game_tree(sb.appdata / ".minecraft", 20)
+    make_copy(sb, "znikajaca", "Znikająca")
+    (sb.prog / "Minecraft.exe").unlink()
+    app = App(suite, sb).start()
+    try:
+        app.double_click_cell(0, 0)
+        dlg, shot = app.wait_dialog("BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.",
+                                    lines=2)
+        suite.save(shot, "no-launcher")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(app.running(), "Tarrowin ended without a launcher")
+
+        lay = app.layout()
+        cell = find_cell(app, app.shot(), "Znikająca", lay)
+        app.click_cell(*cell)
+        app.wait_screen(lambda s: app.selected_frame(s, *cell, lay), "the selection")
+        for p in sorted((sb.store / "znikajaca").rglob("*"), key=lambda p: -len(p.parts)):
+            p.unlink() if p.is_file() else p.rmdir()
+        (sb.store / "znikajaca").rmdir()
+        app.double_click_cell(*cell)
+        dlg, shot = app.wait_dialog("BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry.", lines=2)
+        suite.save(shot, "copy-gone")
+        main = app.shot()  # the dialog covers the middle of the window; the copy's cell is above it
+        check(cell[1] == 0 and not app.has_tile(main, *cell, layout=lay),
+              "the vanished copy's tile is still shown with the message")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(app.running() and not sb.report.exists(), "a launch happened or Tarrowin ended")
+        suite.note("launch faults: no Minecraft.exe and a vanished copy each give their message; the program runs "
+                   "on; the vanished copy's tile is already gone when the message shows")
+    finally:
+        app.close()
+
+
 FAULTS = [
     ("fault-held-file", fault_held_file),
     ("fault-read-only", fault_read_only),
@@ -471,4 +510,5 @@ FAULTS = [
     ("fault-edit-unwritable", fault_edit_unwritable),
     ("fault-temp-unwritable", fault_temp_unwritable),
     ("fault-store-is-file", fault_store_is_file),
+    ("fault-launch", fault_launch),
 ]

@@ -235,6 +235,10 @@ def journey_copy_edit_delete(suite):
 
         with Recorder(suite.x, dlg) as rec:
             app.dialog_click("Tak")
+            # Keys and clicks while the task runs find no button to press: the copy runs on, once.
+            suite.x.key("Escape")
+            suite.x.key("Return")
+            suite.x.run("xdotool", "click", "1")
             done_dlg, done = app.wait_dialog("Kopia gry została utworzona.", timeout=120)
         suite.save(done, "copy-done")
         running = [(t, s) for t, s in rec.frames
