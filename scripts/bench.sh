@@ -27,6 +27,8 @@ start_wine
 args_for() {
   [ "$quick" = 1 ] || return 0
   case "$1" in
+    dirutil_bench) echo "2000 20 3" ;;
+    paint_bench) echo "--paints 50 --rounds 2" ;;
     task_bench) echo "--files 2000 --rounds 3" ;;
     refresh_bench) echo "--files 200 --rounds 5" ;;
     startup_bench) echo "--rounds 3" ;;
