@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing Tarrowin need, when any is missing.
 set -euo pipefail
 packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-utils
-          imagemagick icoutils fontconfig locales python3 python3-fonttools python3-pil sox procps)
+          imagemagick icoutils fontconfig locales python3 python3-fonttools python3-pil python3-numpy sox procps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
