@@ -167,6 +167,12 @@ def fault_read_only(suite):
         app.wait_no_dialog()
         new = sb.store / "kopia-ro"
         check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the copy of the read-only files differs")
+        # Until "Kopiuj" rewrites it, the new copy shows the name file it brought along, so two tiles read
+        # "Tylko do odczytu" for a moment: wait for the list the command ends with.
+        lay = app.layout()
+        app.wait_screen(lambda s: any(app.has_tile(s, *cell, layout=lay)
+                                      and app.name_score(s, *cell, "Kopia odczytu", lay) >= 0.95
+                                      for cell in lay.cells()), 'the tile "Kopia odczytu"')
 
         select(app, "Tylko do odczytu")
         delete_selected(app, "Tylko do odczytu")
