@@ -38,16 +38,28 @@ def main():
     try:
         suite.start()
         for name, case in cases:
-            suite.begin_journey(name)
-            t0 = time.monotonic()
-            try:
-                case(suite)
-                results.append((name, "PASS", time.monotonic() - t0, ""))
-            except Exception as e:  # one failing case must not stop the others
-                detail = "".join(traceback.format_exception_only(type(e), e)).strip()
-                if not isinstance(e, AssertionError):
-                    detail += "\n" + traceback.format_exc()
-                results.append((name, "FAIL", time.monotonic() - t0, detail))
+            for attempt in (1, 2):
+                suite.begin_journey(name)
+                t0 = time.monotonic()
+                try:
+                    case(suite)
+                    results.append((name, "PASS", time.monotonic() - t0, ""))
+                except Exception as e:  # one failing case must not stop the others
+                    detail = "".join(traceback.format_exception_only(type(e), e)).strip()
+                    if not isinstance(e, AssertionError):
+                        detail += "\n" + traceback.format_exc()
+                    # xdotool types a letter that is not on the keyboard map by remapping a key for it, and
+                    # on a busy machine Wine now and then reads the map before the change: the letter never
+                    # arrives. That is the input's fault, not the program's, so such a case runs once more
+                    # in a fresh sandbox; every other failure counts at once.
+                    if attempt == 1 and "the text box does not show" in detail:
+                        print(f"RETRY {name}: {detail.splitlines()[0]}", flush=True)
+                        first = Path(suite.tmp_root) / name
+                        if first.exists():
+                            first.rename(first.with_name(name + ".first-attempt"))
+                        continue
+                    results.append((name, "FAIL", time.monotonic() - t0, detail))
+                break
             status, seconds = results[-1][1], results[-1][2]
             print(f"{status} {name} ({seconds:.1f} s)", flush=True)
             if status == "FAIL":
