@@ -9,7 +9,7 @@ import time
 
 import numpy as np
 
-from harness import E2EFailure, Tarrowin, TITLE, DIALOG_SIZE, check, wait_for
+from harness import E2EFailure, Tarrowin, DIALOG_SIZE, check, wait_for
 from screen import WHITE, SKY_BLUE, COUNTER_GREY, as_array, colour_mask
 
 MAIN_BUTTONS = ["Dodaj", "Kopiuj", "Edytuj", "Usuń", "Przejdź do folderu"]
@@ -283,14 +283,14 @@ class App:
         self.x.click(dlg, x + w // 2, y + h // 2)
         if text:
             # As a user would: look at the box, and retype what did not arrive as typed.
-            for attempt in range(3):
-                self.x.type_text(text)
+            for attempt in range(4):
+                self.x.type_text(text, slow=attempt > 0)
                 if self.box_shows(dlg, text):
                     break
                 self.x.key("End")
                 self.x.run("xdotool", "key", "--repeat", str(len(text) + 8), "--delay", "10", "BackSpace")
             else:
-                raise E2EFailure(f'the text box does not show "{text}" after three attempts')
+                raise E2EFailure(f'the text box does not show "{text}" after four attempts')
         if submit in ("Return", "Escape"):
             self.x.key(submit)
         else:

@@ -8,9 +8,8 @@ import time
 from pathlib import Path
 
 from app import App
-from harness import (E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine, tree_listing, wait_for,
-                     write_name_file)
-from journeys import DEFAULT_NAME, expect_text, trees_equal
+from harness import E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine, wait_for, write_name_file
+from journeys import expect_text, trees_equal
 
 FAIL_DELETE = "BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików."
 FAIL_COPY = "BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie."

@@ -5,6 +5,8 @@ Nothing here looks inside the program. What the suite checks is what a user coul
 titles and sizes, pixels of screenshots, files on disk and the report the stand-in launcher leaves behind.
 """
 
+import ctypes
+import io
 import os
 import re
 import shutil
@@ -14,11 +16,15 @@ import tempfile
 import time
 from pathlib import Path
 
+import numpy as np
 from PIL import Image
 
+from screen import Look
+
 TITLE = "Tarrowin - Alpha"
+# The Polish letters the suite puts on the keyboard (Display.add_polish_keys), lower and upper case.
+TYPABLE = "ąęłóśćńĄĘŁÓŚĆŃ"
 DIALOG_SIZE = (600, 160)
-MAIN_CLIENT = (801, 464)
 
 
 class E2EFailure(AssertionError):
@@ -62,7 +68,8 @@ class Display:
         self.name = f":{n}"
         log = open(self.log_path, "w")
         self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            # -noreset: the server keeps its keyboard map when its last client goes.
+            ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
             stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists() or self.proc.poll() is not None, 10,
                  "Xvfb to start")
@@ -70,26 +77,65 @@ class Display:
         self.add_polish_keys()
 
     def add_polish_keys(self):
-        """Puts the Polish letters on key codes the US map leaves free, lower case plain and upper case with
-        Shift, as a Polish keyboard would. Without them xdotool maps a spare key code for each letter while
-        it types, and Wine, reading the event a moment later, often finds the code mapped to something else."""
-        env = dict(os.environ, DISPLAY=self.name)
-        current = subprocess.run(["xkbcomp", "-w", "0", self.name, "-"], env=env, capture_output=True,
-                                 timeout=30).stdout.decode()
-        keycodes = current[current.index("xkb_keycodes"):current.index("xkb_types")]
-        codes = dict(re.findall(r"\s(<[A-Z0-9]+>)\s*=\s*(\d+);", keycodes))
-        symbols_at = current.index("xkb_symbols")
-        bound = set(re.findall(r"key\s+(<[A-Z0-9]+>)", current[symbols_at:]))
-        free = [k for _, k in sorted((int(v), k) for k, v in codes.items() if k not in bound)]
-        letters = ["aogonek", "cacute", "eogonek", "lstroke", "nacute", "oacute", "sacute", "zacute", "zabovedot"]
-        check(len(free) >= len(letters), "the X keyboard map has no room for the Polish letters")
-        added = "".join(f"    key {k} {{ [ {l}, {l[0].upper() + l[1:]} ] }};\n" for k, l in zip(free, letters))
-        end = current.rindex("};", symbols_at, current.index("xkb_geometry") if "xkb_geometry" in current
-                             else len(current))
-        keymap = current[:end] + added + current[end:]
-        result = subprocess.run(["xkbcomp", "-w", "0", "-", self.name], input=keymap.encode(), env=env,
-                                capture_output=True, timeout=30)
-        check(result.returncode == 0, f"xkbcomp could not load the keyboard map: {result.stderr.decode()}")
+        """Puts Polish letters on key codes that carry nothing, lower case plain and upper case with Shift, as
+        a Polish keyboard would. Without them xdotool binds a spare key code for each letter just while it
+        types it, and Wine, reading the event a moment later on a busy machine, finds the code bound to nothing
+        and drops the letter (and a capital first letter, and Ó, come out wrong). The map is changed through
+        the X library (XChangeKeyboardMapping, as xmodmap would; there is no xmodmap here)."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+        for name in ("XSync", "XCloseDisplay", "XFree"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else [])
+        display = x11.XOpenDisplay(self.name.encode())
+        check(display, f"cannot open the display {self.name}")
+        try:
+            low, high = ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            per = ctypes.c_int()
+            count = high.value - low.value + 1
+            table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+            free = [low.value + i for i in range(1, count)
+                    if all(table[i * per.value + j] == 0 for j in range(per.value))]
+            x11.XFree(table)
+            # Wine 8 gives keys whose symbols it does not know virtual-key codes from a small spare set: only
+            # seven such keys come through, and then no passing binding either. So ź and ż are left out, and
+            # the suite's typed texts do without them (TYPABLE).
+            letters = ["aogonek", "eogonek", "lstroke", "oacute", "sacute", "cacute", "nacute"]
+            check(len(free) >= len(letters), "the X keyboard map has no room for the Polish letters")
+            pairs = [(code, x11.XStringToKeysym(letter.encode()),
+                      x11.XStringToKeysym((letter[0].upper() + letter[1:]).encode()))
+                     for code, letter in zip(free, letters)]
+
+            def bound():
+                for code, lower, _ in pairs:
+                    entry = x11.XGetKeyboardMapping(display, code, 1, ctypes.byref(per))
+                    ok = entry[0] == lower
+                    x11.XFree(entry)
+                    if not ok:
+                        return False
+                return True
+            # Repeated until it reads back, in case the server was still setting up its own map.
+            deadline = time.monotonic() + 10
+            while True:
+                for code, lower, upper in pairs:
+                    x11.XChangeKeyboardMapping(display, code, 2, (ctypes.c_ulong * 2)(lower, upper), 1)
+                x11.XSync(display, 0)
+                time.sleep(0.2)
+                if bound():
+                    break
+                check(time.monotonic() < deadline, "the Polish letters do not stay on the keyboard map")
+        finally:
+            x11.XCloseDisplay(display)
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -102,8 +148,11 @@ class Display:
 
 
 class Wine:
-    """A Wine prefix of the suite's own inside the build folder, so its wineserver, its temporary folder and
-    its font registrations are nobody else's, and stopping it at the end stops only the suite's programs."""
+    """A Wine prefix of the suite's own inside the build folder. A second display on the build's wineserver
+    does work, but a prefix of its own keeps the suite's wineserver, temporary folder and font registrations
+    apart from the tests running beside it, and stopping that wineserver at the end stops exactly the suite's
+    programs. (APPDATA and TEMP come from the prefix's registry whatever the Unix environment says; see
+    Tarrowin.start.)"""
 
     def __init__(self, build_dir, display):
         self.prefix = Path(build_dir) / "e2e-wineprefix"
@@ -118,9 +167,11 @@ class Wine:
             "DISPLAY": display.name,
         })
         self.server = None
+        self.log = self.log_dir / "e2e-wine.log"
+        self.log.write_text("")
 
     def _quiet(self, args, timeout=300):
-        with open(self.log_dir / "e2e-wine.log", "a") as log:
+        with open(self.log, "a") as log:
             subprocess.run(args, env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=timeout, check=False)
 
@@ -131,7 +182,7 @@ class Wine:
             self._quiet(["wineboot", "-i"])
             self._quiet(["wineserver", "-w"])
             ready.touch()
-        with open(self.log_dir / "e2e-wine.log", "a") as log:
+        with open(self.log, "a") as log:
             self.server = subprocess.Popen(["wineserver", "-p"], env=self.env, stdout=log,
                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         time.sleep(0.3)
@@ -147,14 +198,10 @@ class Wine:
             except subprocess.TimeoutExpired:
                 self.server.kill()
 
-    def user_home_unix(self):
-        users = self.prefix / "drive_c" / "users"
-        return users / os.environ.get("USER", "root")
-
 
 class X:
-    """xdotool, xwininfo and import on the suite's display. Keys go where the X focus is; a click on a window
-    gives it the focus (there is no window manager to do it)."""
+    """xdotool, xwininfo and import on the suite's display. With no window manager the X focus stays with the
+    window under the pointer, so the suite clicks into a window, and leaves the pointer there, before it types."""
 
     def __init__(self, display):
         self.env = dict(os.environ)
@@ -198,7 +245,6 @@ class X:
                               timeout=30)
         if data.returncode != 0 or not data.stdout:
             return None
-        import io
         return Image.open(io.BytesIO(data.stdout)).convert("RGB")
 
     def move(self, win, x, y):
@@ -231,11 +277,25 @@ class X:
     def key(self, *names):
         self.run("xdotool", "key", *names)
 
-    def type_text(self, text):
-        """Types text into the focused window; the Polish letters are on the keyboard map (Display). Measured
-        limits of xdotool with Wine, which the suite's texts keep clear of: a Polish capital as the very first
-        character is lost, and Ó arrives as ó."""
-        self.run("xdotool", "type", "--delay", "30", text)
+    def type_text(self, text, slow=False):
+        """Types text into the focused window. The Polish letters the keyboard map carries (TYPABLE, see
+        Display.add_polish_keys) are typed like any other; each is followed by a short pause (a longer one,
+        and slower typing, when slow is set), which a busy machine needs."""
+        odd = sorted({ch for ch in text if ord(ch) >= 128 and ch not in TYPABLE})
+        check(not odd, f"the suite cannot type {''.join(odd)!r} under Wine (see Display.add_polish_keys)")
+        delay, pause = ("120", 0.25) if slow else ("30", 0.08)
+        plain = ""
+        for ch in text:
+            if ord(ch) < 128:
+                plain += ch
+                continue
+            if plain:
+                self.run("xdotool", "type", "--delay", delay, plain)
+                plain = ""
+            self.run("xdotool", "type", ch)
+            time.sleep(pause)
+        if plain:
+            self.run("xdotool", "type", "--delay", delay, plain)
         time.sleep(0.1)
 
 
@@ -493,7 +553,6 @@ class Suite:
         self.wine = Wine(self.build_dir, self.display)
         self.wine.start()
         self.tmp_root = Path(tempfile.mkdtemp(prefix="tarrowin-e2e."))
-        from screen import Look
         self.look = Look(self.source_dir, self.render_texts)
 
     def stop(self):
@@ -505,7 +564,6 @@ class Suite:
 
     def render_texts(self, requests):
         """Draws (points, text) pairs with GDI under Wine in the program's font: [(width, mask), ...]."""
-        import numpy as np
         work = Path(tempfile.mkdtemp(prefix="text.", dir=self.tmp_root))
         (work / "requests.txt").write_text("".join(f"{p}\t{t}\n" for p, t in requests), encoding="utf-8")
         helper = self.build_dir / "helpers" / "textpicture.exe"

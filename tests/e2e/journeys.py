@@ -8,8 +8,8 @@ import time
 from pathlib import Path
 
 from app import App, Recorder
-from harness import (check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes, tree_listing,
-                     wait_for, write_name_file)
+from harness import (E2EFailure, check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes,
+                     tree_listing, wait_for, write_name_file)
 
 MIB = 1024 * 1024
 DEFAULT_NAME = "Domyślny (%APPDATA%)"
@@ -22,6 +22,19 @@ def expect_text(score, what, threshold=0.95):
 
 def expect_best(found, score, wanted, what, threshold=0.95):
     check(found == wanted and score >= threshold, f"{what}: the screen shows {found!r} (match {score:.2f})")
+
+
+def expect_name_file(folder, text, what, timeout=10):
+    """The name file comes to hold exactly the text (the program may still be writing it when a dialog closes)."""
+    def holds():
+        try:
+            return read_name_file(folder) == text
+        except OSError:
+            return False
+    try:
+        wait_for(holds, timeout, what)
+    except E2EFailure:
+        raise E2EFailure(f"{what} holds {read_name_file(folder)!r}, expected {text!r}") from None
 
 
 def trees_equal(a, b):
@@ -112,7 +125,7 @@ def journey_add_and_launch(suite):
     starts the stand-in with the copy folder as APPDATA, and Tarrowin ends."""
     sb = suite.sandbox("add-and-launch")
     make_game_tree(sb.appdata / ".minecraft", 300)
-    folder, name, descr = "nowy-świat", "Zażółć gęślą jaźń", "Mój świat z łąką"
+    folder, name, descr = "nowy-świat", "Gęślą pieśń łąki", "Mój świat z łąką"
     app = App(suite, sb).start()
     try:
         # Nothing selected yet: "Kopiuj" asks for a selection first; Escape closes the message.
@@ -135,8 +148,7 @@ def journey_add_and_launch(suite):
 
         copy = sb.store / folder
         check(copy.is_dir(), f"no folder {folder} in the store: {[p.name for p in sb.store.iterdir()]}")
-        text = read_name_file(copy)
-        check(text == f"{name}\r\n{descr}\r\n", f"the new name file holds {text!r}")
+        expect_name_file(copy, f"{name}\r\n{descr}\r\n", "the new name file")
         check(sorted(p.name for p in copy.iterdir()) == ["name"], "the new copy holds more than its name file")
 
         lay = app.layout()
@@ -184,7 +196,7 @@ def journey_add_and_start(suite):
         app.run.wait_exit()
         copy = sb.store / "od-razu"
         check(report.get("APPDATA") == to_wine(copy), f"the game got APPDATA {report.get('APPDATA')!r}")
-        check(read_name_file(copy) == "Od razu w grze\r\n\r\n", "a cancelled description is written empty")
+        expect_name_file(copy, "Od razu w grze\r\n\r\n", "a cancelled description, written empty:")
         check((copy / ".minecraft" / "options.txt").exists(), "the game did not install into the copy")
     finally:
         app.close()
@@ -257,7 +269,7 @@ def journey_copy_edit_delete(suite):
         app.wait_no_dialog()
         copy = sb.store / "kopia"
         check(trees_equal(game, copy / ".minecraft"), "the copy's .minecraft differs from the original")
-        check(read_name_file(copy) == "Kopia domyślnej\r\nSkopiowana z głównej\r\n", "the copy's name file")
+        expect_name_file(copy, "Kopia domyślnej\r\nSkopiowana z głównej\r\n", "the copy's name file")
         mb = tree_bytes(copy) // MIB
         shot = app.wait_screen(lambda s: app.has_tile(s, 1, 0, lay), "the copy's tile")
         suite.save(shot, "copy-tile")
@@ -272,7 +284,7 @@ def journey_copy_edit_delete(suite):
         app.answer("Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:", "Nowa łąka", submit="Return")
         app.answer("Podaj OPIS dla tej kopii gry (lub zostaw puste):", "Po zmianie", submit="OK")
         app.wait_no_dialog()
-        check(read_name_file(copy) == "Nowa łąka\r\nPo zmianie\r\n", f"edited name file {read_name_file(copy)!r}")
+        expect_name_file(copy, "Nowa łąka\r\nPo zmianie\r\n", "the edited name file")
         shot = app.wait_screen(lambda s: app.name_score(s, 1, 0, "Nowa łąka", lay) >= 0.95, "the edited name")
         suite.save(shot, "edited")
 
