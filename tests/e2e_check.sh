@@ -5,4 +5,4 @@ set -euo pipefail
 source_dir=$1
 build_dir=$2
 shift 2
-exec /usr/bin/python3 "$source_dir/tests/e2e/run_e2e.py" "$source_dir" "$build_dir" "$@"
+exec /usr/bin/python3 -B "$source_dir/tests/e2e/run_e2e.py" "$source_dir" "$build_dir" "$@"
