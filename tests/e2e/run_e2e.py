@@ -48,10 +48,10 @@ def main():
                     detail = "".join(traceback.format_exception_only(type(e), e)).strip()
                     if not isinstance(e, AssertionError):
                         detail += "\n" + traceback.format_exc()
-                    # xdotool types a letter that is not on the keyboard map by remapping a key for it, and
-                    # on a busy machine Wine now and then reads the map before the change: the letter never
-                    # arrives. That is the input's fault, not the program's, so such a case runs once more
-                    # in a fresh sandbox; every other failure counts at once.
+                    # Text that never reached the box is the input's fault, not the program's (xdotool's
+                    # passing key bindings raced Wine on busy machines before the suite bound the Polish
+                    # letters itself; see Display.add_polish_keys), so such a case runs once more in a fresh
+                    # sandbox; every other failure counts at once.
                     if attempt == 1 and "the text box does not show" in detail:
                         print(f"RETRY {name}: {detail.splitlines()[0]}", flush=True)
                         first = Path(suite.tmp_root) / name
