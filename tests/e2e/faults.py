@@ -49,6 +49,14 @@ def select(app, name):
     return cell
 
 
+def wait_for_tile(app, name):
+    """Until "Kopiuj" rewrites it, a new copy shows the name file it brought along, so two tiles read the same
+    for a moment: this waits for the list the command ends with, before anything is selected by name."""
+    lay = app.layout()
+    app.wait_screen(lambda s: any(app.has_tile(s, *cell, layout=lay) and app.name_score(s, *cell, name, lay) >= 0.95
+                                  for cell in lay.cells()), f'the tile "{name}"')
+
+
 def copy_selected(app, folder, name):
     app.press("Kopiuj")
     app.answer("Podaj nazwę dla KATALOGU nowej kopii gry:", folder)
@@ -166,12 +174,7 @@ def fault_read_only(suite):
         app.wait_no_dialog()
         new = sb.store / "kopia-ro"
         check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the copy of the read-only files differs")
-        # Until "Kopiuj" rewrites it, the new copy shows the name file it brought along, so two tiles read
-        # "Tylko do odczytu" for a moment: wait for the list the command ends with.
-        lay = app.layout()
-        app.wait_screen(lambda s: any(app.has_tile(s, *cell, layout=lay)
-                                      and app.name_score(s, *cell, "Kopia odczytu", lay) >= 0.95
-                                      for cell in lay.cells()), 'the tile "Kopia odczytu"')
+        wait_for_tile(app, "Kopia odczytu")
 
         select(app, "Tylko do odczytu")
         delete_selected(app, "Tylko do odczytu")
@@ -213,6 +216,7 @@ def fault_folder_link(suite):
         suite.save(shot, "copy-outcome")
         app.dialog_click("OK")
         app.wait_no_dialog()
+        wait_for_tile(app, "Po linkach")
         new = sb.store / "po-linkach" / ".minecraft"
         check((new / "shared").is_dir() and not (new / "shared").is_symlink(),
               "the linked folder's content was not copied as a folder")
@@ -264,6 +268,7 @@ def fault_long_paths(suite):
         check(text == CREATED, f"copying paths of {longest} characters failed")
         app.dialog_click("OK")
         app.wait_no_dialog()
+        wait_for_tile(app, "Druga głęboka")
         new = sb.store / "gleboka2"
         check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the deep copy differs")
         for name in ("Głęboka kopia", "Druga głęboka"):
