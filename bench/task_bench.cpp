@@ -22,12 +22,24 @@ namespace {
 
 void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 
+// The task window as it looks while a task runs: "Tak" and "Nie" (buttons 1 and 2) hidden, the running text.
+void showRunningTask(const std::wstring& source) {
+    taskSource = source;
+    Form2->InitWindow(wtTask, ptNone);
+    dialogButtons->Buttons[1].Visible = false;
+    dialogButtons->Buttons[2].Visible = false;
+    dialogText = L"Trwa tworzenie kopii gry...";
+    Form2->show();
+    Form2->FormPaint();
+    tk::Application.processMessages();
+}
+
 // The two halves of reportProgress, each on its own, for --diagnose.
 void paintOnly(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
     progressPercent = static_cast<std::int8_t>(percent);
     progressTotal = filesTotal;
     progressDone = filesDone;
-    Form2->FormPaint();
+    repaintProgress();
 }
 void pumpOnly(std::uint8_t, std::int64_t, std::int64_t) { tk::Application.processMessages(); }
 
@@ -42,14 +54,7 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
                     {"reportProgress (both)", reportProgress}};
     for (int pass = 0; pass < 3; ++pass) {
         for (const Variant& v : variants) {
-            taskSource = source;
-            Form2->InitWindow(wtTask, ptNone);
-            // "Tak" and "Nie" (buttons 1 and 2) are hidden while a task runs.
-            dialogButtons->Buttons[1].Visible = false;
-            dialogButtons->Buttons[2].Visible = false;
-            dialogText = L"Trwa tworzenie kopii gry...";
-            Form2->show();
-            tk::Application.processMessages();
+            showRunningTask(source);
             const std::wstring name = L"diag" + std::to_wstring(pass);
             const double t0 = bench::nowMs();
             copyDir(source, bare, name, v.proc);
@@ -178,13 +183,14 @@ int main() {
 
     // Where the per-file time of the task goes: one repaint of the task window, and one emptying of an
     // already empty message queue, each repeated on their own.
-    taskSource = source;
-    Form2->InitWindow(wtTask, ptCopy);
-    Form2->show();
+    showRunningTask(source);
     const int repeats = 2000;
     double t0 = bench::nowMs();
     for (int i = 0; i < repeats; ++i) reportProgress(static_cast<std::uint8_t>(i % 100), shape.files, i);
     const double perReport = (bench::nowMs() - t0) * 1000 / repeats;
+    t0 = bench::nowMs();
+    for (int i = 0; i < repeats; ++i) repaintProgress();
+    const double perRepaint = (bench::nowMs() - t0) * 1000 / repeats;
     t0 = bench::nowMs();
     for (int i = 0; i < repeats; ++i) Form2->FormPaint();
     const double perPaint = (bench::nowMs() - t0) * 1000 / repeats;
@@ -225,9 +231,10 @@ int main() {
                 "buttons %.1f us\n",
                 perBackground, perText, perBar, perCounter, perButtons);
     Form2->hide();
-    std::printf("one progress report %.1f us = repaint of the task window %.1f us (of which the copy of the finished "
-                "picture to the window %.1f us) + message pumping %.1f us\n",
-                perReport, perPaint, perBlit, perPump);
+    std::printf("one progress report %.1f us = its repaint %.1f us + message pumping %.1f us (the pumping sends the "
+                "repainted part to the X server); a whole repaint of the task window %.1f us, of which the copy of "
+                "the finished picture to the window %.1f us\n",
+                perReport, perRepaint, perPump, perPaint, perBlit);
 
     destroyDialog();
     destroyMainWindow();

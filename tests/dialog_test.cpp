@@ -83,6 +83,20 @@ int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top
     return n;
 }
 
+// The window's client area as it stands on the screen.
+std::vector<std::uint32_t> windowPixels(const tk::TWindow& window) {
+    tk::TBitmap copy(window.clientWidth(), window.clientHeight());
+    HDC dc = GetDC(window.handle());
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(window.handle(), dc);
+    return std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height());
+}
+
+std::vector<std::uint32_t> bufferPixels() {
+    return std::vector<std::uint32_t>(dialogBuffer->bits(),
+                                      dialogBuffer->bits() + dialogBuffer->width() * dialogBuffer->height());
+}
+
 class DialogTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -591,6 +605,43 @@ TEST_F(DialogTest, BarFillsFourPixelsPerPercent) {
         EXPECT_EQ(pendingTask, ptCopy);
     }
     keepPicture("dialog_progress");
+}
+
+struct Report {
+    std::uint8_t percent;
+    std::int64_t total;
+    std::int64_t done;
+};
+
+// Reports in the middle of a task redraw only what they change; buffer and screen must still end up as a
+// whole repaint leaves them, also when the counter grows narrower or the count runs backwards.
+TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
+    const std::wstring source = tree.makeDir(L"src");
+    tree.makeFile(L"src/f", 10);
+    openTask(ptCopy, source, L"cel");
+    Form2->show();
+    // As "Tak" leaves the window while the task runs.
+    dialogButtons->Buttons[1].Visible = false;
+    dialogButtons->Buttons[2].Visible = false;
+    dialogText = L"Trwa tworzenie kopii gry...";
+    const Report reports[] = {{0, 123456789, 0},
+                              {37, 123456789, 45678901},
+                              {38, 123456789, 45678902},
+                              {38, 123456789, 7},
+                              {99, 9, 8},
+                              {12, 9, 1},
+                              {100, 9, 9}};
+    for (const Report& r : reports) {
+        SCOPED_TRACE(std::to_string(r.done) + " / " + std::to_string(r.total));
+        reportProgress(r.percent, r.total, r.done);
+        const std::vector<std::uint32_t> buffer = bufferPixels();
+        const std::vector<std::uint32_t> screen = windowPixels(*Form2);
+        EXPECT_TRUE(screen == buffer) << "the window differs from the buffer";
+        Form2->FormPaint();
+        EXPECT_TRUE(bufferPixels() == buffer) << "the buffer differs from a whole repaint";
+        EXPECT_TRUE(windowPixels(*Form2) == screen) << "the window differs from a whole repaint";
+    }
+    EXPECT_EQ(dialogText, kCopied);
 }
 
 TEST_F(DialogTest, PictureKeepsTheBackgroundAndFramesTheTextBox) {

@@ -6,6 +6,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
+#include <algorithm>
 #include <string>
 
 std::unique_ptr<TForm2> Form2;
@@ -34,15 +35,28 @@ constexpr tk::TColor kFrameGrey = 10526880;
 constexpr tk::TColor kWhite = 0xFFFFFF;
 constexpr tk::TColor kEditBackground = 65536;
 
-// The tiled background. It never changes while the dialog lives, so it is tiled once and then copied whole:
-// a task repaints after every file, and thirteen by four separate tiles per file add up.
-struct BackgroundCache {
-    std::unique_ptr<tk::TBitmap> tiles;
+// The progress bar's track and the file counter above it.
+constexpr int kProgressLeft = 100;
+constexpr int kTrackRight = 500;
+constexpr int kBarTop = 85;
+constexpr int kBarBottom = 93;
+constexpr int kCounterTop = 69;
+
+// The tiled background with the dialog's text drawn over it. A task repaints after every file while only
+// its bar and counter change, so the tiles are laid and the text is set once per text and size, and each
+// repaint starts from a copy of this picture.
+struct TextLayer {
+    std::unique_ptr<tk::TBitmap> picture;
     const void* source = nullptr;
-    int columns = -1;
-    int rows = -1;
+    std::wstring text;
 };
-BackgroundCache background;
+TextLayer layer;
+
+// Set by a whole repaint of a running task (no button shown, the text in the layer): until something else is
+// painted, the window differs from the next whole repaint only where the counter and the bar are.
+bool taskPictureShown = false;
+// Where the counter's text ends downwards.
+int counterBottom = 0;
 
 // The number of whole tiles, taken to the nearest; a half goes to the even neighbour (12.5 gives 12).
 int roundHalfEven(int numerator, int denominator) {
@@ -52,29 +66,42 @@ int roundHalfEven(int numerator, int denominator) {
     return quotient;
 }
 
-// The tiles reach one column and one row past the rounded counts, both bounds included; the cache holds
-// exactly the tiled area, so drawing it touches the same pixels the tiles themselves would.
+// The tiles reach one column and one row past the rounded counts, both bounds included; whatever of them
+// falls outside the picture is clipped, as it would be in the window.
 void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
     if (bmpBG.empty()) return;
-    const int w = bmpBG.width();
-    const int h = bmpBG.height();
-    const int columns = roundHalfEven(clientWidth, w);
-    const int rows = roundHalfEven(clientHeight, h);
-    if (!background.tiles || background.source != bmpBG.bits() || background.columns != columns ||
-        background.rows != rows) {
-        background.tiles = std::make_unique<tk::TBitmap>((columns + 1) * w, (rows + 1) * h);
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= columns; ++c)
-                background.tiles->canvas().draw(c * w, r * h, bmpBG);
-        background.source = bmpBG.bits();
-        background.columns = columns;
-        background.rows = rows;
+    const int columns = roundHalfEven(clientWidth, bmpBG.width());
+    const int rows = roundHalfEven(clientHeight, bmpBG.height());
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            canvas.draw(c * bmpBG.width(), r * bmpBG.height(), bmpBG);
+}
+
+const tk::TBitmap& textLayer(int clientWidth, int clientHeight) {
+    if (!layer.picture || layer.picture->width() != clientWidth || layer.picture->height() != clientHeight ||
+        layer.source != bmpBG.bits() || layer.text != dialogText) {
+        layer.picture = std::make_unique<tk::TBitmap>(clientWidth, clientHeight);
+        tk::TCanvas& canvas = layer.picture->canvas();
+        drawBackground(canvas, clientWidth, clientHeight);
+        canvas.Font.Name = L"Minecraft";
+        canvas.Font.Color = kWhite;
+        canvas.Font.Size = 14;
+        canvas.Brush.Style = tk::BrushStyle::Clear;
+        drawDescription(dialogText, canvas, 25, 25, clientWidth - 50, 20);
+        layer.source = bmpBG.bits();
+        layer.text = dialogText;
     }
-    canvas.draw(0, 0, *background.tiles);
+    return *layer.picture;
 }
 
 bool isShown(int index) {
     return index >= 0 && index < dialogButtons->ButtonsCount && dialogButtons->Buttons[index].Visible;
+}
+
+bool anyButtonShown() {
+    for (int i = 0; i < dialogButtons->ButtonsCount; ++i)
+        if (isShown(i)) return true;
+    return false;
 }
 
 void runTask() {
@@ -138,7 +165,8 @@ void TForm2::FormCreate() {
 void TForm2::FormDestroy() {
     dialogBuffer.reset();
     dialogButtons.reset();
-    background = BackgroundCache{};
+    layer = TextLayer{};
+    taskPictureShown = false;
 }
 
 void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
@@ -200,13 +228,7 @@ void TForm2::FormPaint() {
     // A paint or resize before FormCreate has run finds nothing to draw with and draws nothing.
     if (!dialogBuffer || !dialogButtons) return;
     tk::TCanvas& canvas = dialogBuffer->canvas();
-    drawBackground(canvas, clientWidth(), clientHeight());
-
-    canvas.Font.Name = L"Minecraft";
-    canvas.Font.Color = kWhite;
-    canvas.Font.Size = 14;
-    canvas.Brush.Style = tk::BrushStyle::Clear;
-    drawDescription(dialogText, canvas, 25, 25, clientWidth() - 50, 20);
+    canvas.draw(0, 0, textLayer(clientWidth(), clientHeight()));
 
     if (windowType == wtTask) {
         drawProgress();
@@ -220,6 +242,7 @@ void TForm2::FormPaint() {
 
     dialogButtons->drawButtons(canvas);
     blit(*dialogBuffer);
+    taskPictureShown = windowType == wtTask && !anyButtonShown();
 }
 
 void TForm2::FormMouseMove(int X, int Y) {
@@ -281,15 +304,17 @@ void drawProgress() {
     tk::TCanvas& canvas = dialogBuffer->canvas();
     canvas.Brush.Style = tk::BrushStyle::Solid;
     canvas.Brush.Color = kTrackGrey;
-    canvas.fillRect(RECT{100, 85, 500, 93});
+    canvas.fillRect(RECT{kProgressLeft, kBarTop, kTrackRight, kBarBottom});
     canvas.Brush.Color = kBarGreen;
-    canvas.fillRect(RECT{100, 85, 100 + 4 * progressPercent, 93});
+    canvas.fillRect(RECT{kProgressLeft, kBarTop, kProgressLeft + 4 * progressPercent, kBarBottom});
 
     canvas.Brush.Style = tk::BrushStyle::Clear;
     canvas.Font.Name = L"Minecraft";
     canvas.Font.Size = 8;
     canvas.Font.Color = kCounterGrey;
-    canvas.textOut(100, 69, std::to_wstring(progressDone) + L" / " + std::to_wstring(progressTotal));
+    const std::wstring counter = std::to_wstring(progressDone) + L" / " + std::to_wstring(progressTotal);
+    canvas.textOut(kProgressLeft, kCounterTop, counter);
+    counterBottom = kCounterTop + canvas.textExtent(counter).cy;
 
     if (progressPercent != 100) return;
     dialogButtons->Buttons[okButton].Visible = true;
@@ -305,11 +330,30 @@ void drawProgress() {
     }
 }
 
+// A report in the middle of a task repaints the counter and the bar only: the same pixels a whole repaint
+// would give, for a fraction of the copying, both into the buffer and from it to the screen (under Wine the
+// window's picture goes to the X server at the next emptying of the queue, and a whole one per file costs
+// more than the file). Anything else takes the whole repaint.
+void repaintProgress() {
+    if (!Form2) return;
+    if (!taskPictureShown || windowType != wtTask || progressPercent == 100 || anyButtonShown() ||
+        !layer.picture || layer.text != dialogText || layer.picture->width() != Form2->clientWidth() ||
+        layer.picture->height() != Form2->clientHeight()) {
+        Form2->FormPaint();
+        return;
+    }
+    // The counter's cell height is the font's, the same for every count; its width may grow to the right.
+    const RECT strip{kProgressLeft, kCounterTop, Form2->clientWidth(), std::max(kBarBottom, counterBottom)};
+    dialogBuffer->canvas().copyRect(strip, layer.picture->canvas(), strip);
+    drawProgress();
+    Form2->blit(*dialogBuffer, strip);
+}
+
 void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
     progressPercent = static_cast<std::int8_t>(percent);
     progressTotal = filesTotal;
     progressDone = filesDone;
-    if (Form2) Form2->FormPaint();
+    repaintProgress();
     tk::Application.processMessages();
 }
 

@@ -60,6 +60,8 @@ void destroyDialog();
 
 void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone);
 void drawProgress();
+// The repaint half of reportProgress.
+void repaintProgress();
 void pressDialogButton(bool isKey, WORD Key);
 void runCopyTask();
 void runDeleteTask();

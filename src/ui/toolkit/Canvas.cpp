@@ -169,13 +169,15 @@ void TCanvas::textOut(int x, int y, const std::wstring& text) {
     TextOutW(dc_, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
-int TCanvas::textWidth(const std::wstring& text) {
-    if (!dc_ || text.empty()) return 0;
-    selected font(dc_, cachedFont(Font.Name, Font.Size));
+SIZE TCanvas::textExtent(const std::wstring& text) {
     SIZE size{0, 0};
+    if (!dc_ || text.empty()) return size;
+    selected font(dc_, cachedFont(Font.Name, Font.Size));
     GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
+    return size;
 }
+
+int TCanvas::textWidth(const std::wstring& text) { return textExtent(text).cx; }
 
 TBitmap::TBitmap(int width, int height) { setSize(width, height); }
 

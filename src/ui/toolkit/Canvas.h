@@ -51,6 +51,7 @@ public:
     // Text always has a transparent background; (x, y) is its top-left corner.
     void textOut(int x, int y, const std::wstring& text);
     int textWidth(const std::wstring& text);
+    SIZE textExtent(const std::wstring& text); // width and cell height
 
     HDC handle() const { return dc_; }
 

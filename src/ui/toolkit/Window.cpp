@@ -165,6 +165,14 @@ void TWindow::blit(const TBitmap& bitmap) {
     ReleaseDC(hwnd_, dc);
 }
 
+void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
+    if (!hwnd_ || bitmap.empty() || area.right <= area.left || area.bottom <= area.top) return;
+    HDC dc = GetDC(hwnd_);
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, bitmap.canvas().handle(),
+           area.left, area.top, SRCCOPY);
+    ReleaseDC(hwnd_, dc);
+}
+
 int TWindow::showModal() {
     modalResult_ = 0;
     inModal_ = true;

@@ -52,6 +52,8 @@ public:
     void invalidate();
     // Copies a whole off-screen bitmap onto the client area at (0, 0) in one step.
     void blit(const TBitmap& bitmap);
+    // Copies only one rectangle of such a bitmap to the same place in the client area.
+    void blit(const TBitmap& bitmap, const RECT& area);
 
     // Shows the window modally: other windows of the program take no input until a handler sets a
     // result other than 0 with setModalResult; the window is then hidden and the result returned.
