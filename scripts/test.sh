@@ -10,7 +10,4 @@ cleanup() { stop_wine; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || tru
 trap cleanup EXIT
 start_xvfb
 start_wine
-# The end-to-end suite types Polish letters through xdotool, which still loses one now and then on a busy
-# machine; it runs with TARROWIN_E2E=1 (or `-L e2e`) until that is settled.
-skip=(-LE e2e); [ "${TARROWIN_E2E:-0}" = 1 ] && skip=()
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "${skip[@]}" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
