@@ -194,6 +194,38 @@ TEST(Canvas, TextHasATransparentBackgroundAndCrispPixels) {
     }
 }
 
+// A line far longer than the picture is drawn only as far as it can show; what shows must be the same as
+// the whole line drawn into a picture wide enough to hold it.
+TEST(Canvas, TextLongerThanThePictureShowsAsDrawnWhole) {
+    ensureLookLoaded();
+    std::wstring line = L"Ż";
+    for (int i = 0; i < 3000; ++i) line += (i % 7 == 0) ? L"\U0001F600" : std::wstring(1, L"aąbcćwW1 /"[i % 10]);
+    struct Case {
+        int x;
+        int width;
+    } cases[] = {{3, 200}, {-500, 120}, {190, 200}, {0, 1}, {10, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        TBitmap small = filled(c.width, 20, 0);
+        small.canvas().Font = {L"Minecraft", 12, 0xFFFFFF};
+        small.canvas().textOut(c.x, 2, line);
+
+        TBitmap whole = filled(1, 20, 0);
+        whole.canvas().Font = {L"Minecraft", 12, 0xFFFFFF};
+        const int full = whole.canvas().textWidth(line);
+        ASSERT_GT(full, 2000);
+        whole.setSize(full + 1000, 20);
+        whole.canvas().Brush.Color = 0;
+        whole.canvas().fillRect(RECT{0, 0, full + 1000, 20});
+        whole.canvas().textOut(500 + c.x, 2, line);
+        int differing = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < c.width; ++x)
+                differing += small.pixel(x, y) != whole.pixel(500 + x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(Canvas, BitmapLoadedFromAResourceHasItsPixelsTopDown) {
     std::string_view raw = embeddedResource(L"BG", RT_BITMAP);
     ASSERT_GE(raw.size(), sizeof(BITMAPINFOHEADER));

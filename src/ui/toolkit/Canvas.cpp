@@ -108,6 +108,23 @@ HBITMAP createTopDownDib(int width, int height, std::uint32_t** bits) {
     return dib;
 }
 
+// How much of a line drawn from x can reach the picture. A name file of megabytes on one line would cost
+// seconds per paint drawn whole; glyphs start where the advances of those before them end and never reach
+// back, so once a prefix ends past the right edge nothing after it can show. Short texts are drawn whole.
+std::size_t visibleLength(HDC dc, int x, const std::wstring& text) {
+    constexpr std::size_t kShort = 256;
+    RECT clip{};
+    if (text.size() <= kShort || GetClipBox(dc, &clip) == ERROR) return text.size();
+    for (std::size_t n = kShort; n < text.size(); n *= 2) {
+        // Never end between the two halves of a character beyond the 16-bit range.
+        if (IS_HIGH_SURROGATE(text[n - 1])) ++n;
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(n), &size);
+        if (x + size.cx >= clip.right) return n;
+    }
+    return text.size();
+}
+
 } // namespace
 
 void TCanvas::draw(int x, int y, const TBitmap& source) {
@@ -166,7 +183,7 @@ void TCanvas::textOut(int x, int y, const std::wstring& text) {
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, Font.Color);
     SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    TextOutW(dc_, x, y, text.c_str(), static_cast<int>(text.size()));
+    TextOutW(dc_, x, y, text.c_str(), static_cast<int>(visibleLength(dc_, x, text)));
 }
 
 SIZE TCanvas::textExtent(const std::wstring& text) {
