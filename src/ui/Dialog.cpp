@@ -331,9 +331,9 @@ void drawProgress() {
 }
 
 // A report in the middle of a task repaints the counter and the bar only: the same pixels a whole repaint
-// would give, for a fraction of the copying, both into the buffer and from it to the screen (under Wine the
-// window's picture goes to the X server at the next emptying of the queue, and a whole one per file costs
-// more than the file). Anything else takes the whole repaint.
+// would give, for a fraction of the copying into the buffer and from it to the screen. Under Wine the changed
+// part of the window goes to the X server at the next emptying of the queue, and sending the whole picture
+// once per file took longer than deleting the file. Anything else takes the whole repaint.
 void repaintProgress() {
     if (!Form2) return;
     if (!taskPictureShown || windowType != wtTask || progressPercent == 100 || anyButtonShown() ||
