@@ -43,6 +43,17 @@ void paintOnly(std::uint8_t percent, std::int64_t filesTotal, std::int64_t files
 }
 void pumpOnly(std::uint8_t, std::int64_t, std::int64_t) { tk::Application.processMessages(); }
 
+// reportProgress's two halves, each timed where it runs: between file operations, not in a loop of its own.
+double repaintTime = 0, pumpTime = 0;
+void timedReport(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    const double t0 = bench::nowMs();
+    paintOnly(percent, filesTotal, filesDone);
+    const double t1 = bench::nowMs();
+    tk::Application.processMessages();
+    repaintTime += t1 - t0;
+    pumpTime += bench::nowMs() - t1;
+}
+
 // The copy and delete walks with each kind of callback, in the task window as it looks while a task runs.
 void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t files) {
     struct Variant {
@@ -51,7 +62,8 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
     } variants[] = {{"no-op callback", ignoreProgress},
                     {"repaint only", paintOnly},
                     {"message pumping only", pumpOnly},
-                    {"reportProgress (both)", reportProgress}};
+                    {"reportProgress (both)", reportProgress},
+                    {"both, each timed", timedReport}};
     for (int pass = 0; pass < 3; ++pass) {
         for (const Variant& v : variants) {
             showRunningTask(source);
@@ -59,12 +71,19 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
             const double t0 = bench::nowMs();
             copyDir(source, bare, name, v.proc);
             const double tCopy = bench::nowMs() - t0;
+            // The copy's last report showed "OK"; the delete starts from the running window again.
+            showRunningTask(source);
             const double t1 = bench::nowMs();
             deleteDir(bench::join(bare, name), v.proc);
             const double tDelete = bench::nowMs() - t1;
             Form2->hide();
             std::printf("diagnose pass %d, %-22s copyDir %7.1f us, deleteDir %7.1f us per file\n", pass, v.label,
                         tCopy * 1000 / static_cast<double>(files), tDelete * 1000 / static_cast<double>(files));
+            if (v.proc == timedReport)
+                std::printf("diagnose pass %d, of which per file: repaint %.1f us, message pumping %.1f us\n", pass,
+                            repaintTime * 1000 / static_cast<double>(2 * files),
+                            pumpTime * 1000 / static_cast<double>(2 * files));
+            repaintTime = pumpTime = 0;
             std::fflush(stdout);
         }
     }

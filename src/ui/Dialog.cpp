@@ -167,6 +167,7 @@ void TForm2::FormDestroy() {
     dialogButtons.reset();
     layer = TextLayer{};
     taskPictureShown = false;
+    counterBottom = 0;
 }
 
 void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
@@ -314,7 +315,8 @@ void drawProgress() {
     canvas.Font.Color = kCounterGrey;
     const std::wstring counter = std::to_wstring(progressDone) + L" / " + std::to_wstring(progressTotal);
     canvas.textOut(kProgressLeft, kCounterTop, counter);
-    counterBottom = kCounterTop + canvas.textExtent(counter).cy;
+    // The cell height is the font's, the same for every count; measured once, as each report costs.
+    if (counterBottom == 0) counterBottom = kCounterTop + canvas.textExtent(counter).cy;
 
     if (progressPercent != 100) return;
     dialogButtons->Buttons[okButton].Visible = true;
@@ -342,7 +344,7 @@ void repaintProgress() {
         Form2->FormPaint();
         return;
     }
-    // The counter's cell height is the font's, the same for every count; its width may grow to the right.
+    // The counter's width may grow to the right.
     const RECT strip{kProgressLeft, kCounterTop, Form2->clientWidth(), std::max(kBarBottom, counterBottom)};
     dialogBuffer->canvas().copyRect(strip, layer.picture->canvas(), strip);
     drawProgress();
