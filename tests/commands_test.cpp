@@ -59,37 +59,15 @@ DialogCondition promptWithEmptyBox(const std::wstring& prompt) {
 
 // The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its
 // own APPDATA holding a small .minecraft, and a store with the default entry's name file.
-class Commands : public ::testing::Test {
+class Commands : public ProgramTest {
   protected:
-    TempTree tree;
-    std::wstring appData;
-    std::wstring savedAppData;
-    std::wstring store;
-
     void SetUp() override {
-        savedAppData = envValue(L"APPDATA");
-        appData = tree.makeDir(L"appdata");
+        useAppData(L"appdata");
         tree.makeFile(L"appdata/.minecraft/options.txt", 2000);
         tree.makeFile(L"appdata/.minecraft/saves/Swiat/level.dat", 5000);
         tree.makeFile(L"appdata/.minecraft/versions/1.0/1.0.jar", 0);
-        SetEnvironmentVariableW(L"APPDATA", appData.c_str());
-        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
-        ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
         tree.makeFile(L"minecrafts/0default/name", std::string("Domy\x9clny\r\nopis\r\n"));
-        store = tree.path(L"minecrafts");
-        startProgramWindows(tree.root());
-        showMainWindow();
-        hasSelection = false;
-        selectedIndex = 0;
-        shellOpen = shellOpenDefault;
-        shellCall = ShellCall{};
-    }
-
-    void TearDown() override {
-        shellOpen = shellOpenDefault;
-        stopProgramWindows();
-        SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
-        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
+        startProgram();
     }
 
     // A copy in the store with its name file and optionally more files.

@@ -53,38 +53,17 @@ std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWO
 
 // The whole program, in this process, pointed at a program folder of its own: the stand-in as Minecraft.exe,
 // its own APPDATA with a small .minecraft, a store with one copy "kraina".
-class Launch : public ::testing::Test {
+class Launch : public ProgramTest {
   protected:
-    TempTree tree;
-    std::wstring appData;
-    std::wstring savedAppData;
-    std::wstring store;
     std::wstring report;
 
     void SetUp() override {
-        savedAppData = envValue(L"APPDATA");
-        appData = tree.makeDir(L"dane aplikacji");
+        useAppData(L"dane aplikacji");
         tree.makeFile(L"dane aplikacji/.minecraft/options.txt", 300);
-        SetEnvironmentVariableW(L"APPDATA", appData.c_str());
-        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
-        ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
         report = tree.path(L"launcher-report.txt");
         tree.makeFile(L"minecrafts/kraina/name", std::string("Kraina\r\nOpis\r\n"));
         tree.makeFile(L"minecrafts/kraina/.minecraft/saves/world.dat", 100);
-        store = tree.path(L"minecrafts");
-        startProgramWindows(tree.root());
-        showMainWindow();
-        hasSelection = false;
-        selectedIndex = 0;
-        shellOpen = shellOpenDefault;
-        shellCall = ShellCall{};
-    }
-
-    void TearDown() override {
-        shellOpen = shellOpenDefault;
-        stopProgramWindows();
-        SetEnvironmentVariableW(L"APPDATA", savedAppData.c_str());
-        SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
+        startProgram();
     }
 
     int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }

@@ -77,9 +77,14 @@ void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
             canvas.draw(c * bmpBG.width(), r * bmpBG.height(), bmpBG);
 }
 
+bool layerIsCurrent(int clientWidth, int clientHeight) {
+    return layer.picture && layer.picture->width() == clientWidth &&
+           layer.picture->height() == clientHeight && layer.source == bmpBG.bits() &&
+           layer.text == dialogText;
+}
+
 const tk::TBitmap& textLayer(int clientWidth, int clientHeight) {
-    if (!layer.picture || layer.picture->width() != clientWidth || layer.picture->height() != clientHeight ||
-        layer.source != bmpBG.bits() || layer.text != dialogText) {
+    if (!layerIsCurrent(clientWidth, clientHeight)) {
         layer.picture = std::make_unique<tk::TBitmap>(clientWidth, clientHeight);
         tk::TCanvas& canvas = layer.picture->canvas();
         drawBackground(canvas, clientWidth, clientHeight);
@@ -339,8 +344,7 @@ void drawProgress() {
 void repaintProgress() {
     if (!Form2) return;
     if (!taskPictureShown || windowType != wtTask || progressPercent == 100 || anyButtonShown() ||
-        !layer.picture || layer.text != dialogText || layer.picture->width() != Form2->clientWidth() ||
-        layer.picture->height() != Form2->clientHeight()) {
+        !layerIsCurrent(Form2->clientWidth(), Form2->clientHeight())) {
         Form2->FormPaint();
         return;
     }

@@ -136,8 +136,7 @@ void TForm1::FormPaint() {
     rows = g.rows;
     tileWidth = g.tileWidth;
     tileHeight = g.tileHeight;
-    int entries = copyList ? copyList->ItemsCount : 0;
-    if (copyList && entries > static_cast<int>(copyList->Items.size())) entries = static_cast<int>(copyList->Items.size());
+    const int entries = copyList ? copyList->ItemsCount : 0;
     pageCount = pageCountFor(entries, g);
     currentPage = clampedPage(currentPage, pageCount);
 

@@ -482,9 +482,6 @@ class Tarrowin:
     def wait_no_dialog(self, timeout=20):
         wait_for(lambda: self.find_dialog() is None, timeout, "the dialog to close")
 
-    def main_geometry(self):
-        return self.x.geometry(self.main)
-
     def shot(self, win=None):
         win = win or self.main
         return wait_for(lambda: self.x.screenshot(win), 10, "a screenshot")

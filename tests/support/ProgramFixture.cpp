@@ -2,6 +2,7 @@
 
 #include "LookFixture.h"
 
+#include "launch/Launch.h"
 #include "store/FileSystem.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
@@ -55,4 +56,31 @@ std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
     shellCall.owner = owner;
     shellCall.file = file;
     return shellCall.answer;
+}
+
+ProgramTest::ProgramTest() : savedAppData_(envValue(L"APPDATA")) {}
+
+void ProgramTest::useAppData(const std::wstring& folder) {
+    appData = tree.makeDir(folder);
+    SetEnvironmentVariableW(L"APPDATA", appData.c_str());
+    SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
+    ASSERT_TRUE(CopyFileW(helperExe(L"Minecraft").c_str(), tree.path(L"Minecraft.exe").c_str(), FALSE));
+}
+
+void ProgramTest::startProgram() {
+    if (HasFatalFailure()) return; // the laying out failed; the test stops here
+    store = tree.path(L"minecrafts");
+    startProgramWindows(tree.root());
+    showMainWindow();
+    hasSelection = false;
+    selectedIndex = 0;
+    shellOpen = shellOpenDefault;
+    shellCall = ShellCall{};
+}
+
+void ProgramTest::TearDown() {
+    shellOpen = shellOpenDefault;
+    stopProgramWindows();
+    SetEnvironmentVariableW(L"APPDATA", savedAppData_.c_str());
+    SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", nullptr);
 }

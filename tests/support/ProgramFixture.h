@@ -1,5 +1,9 @@
 #pragma once
 // The program's windows run inside a test process, pointed at a program folder of the test's own.
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -25,3 +29,24 @@ struct ShellCall {
 };
 extern ShellCall shellCall;
 std::int32_t recordingShellOpen(HWND owner, const std::wstring& file);
+
+// The whole program in this process: a program folder of its own (tree) with the stand-in launcher, and
+// APPDATA pointed at a folder of that tree until the test ends. SetUp lays out the test's files with
+// useAppData and the tree, then calls startProgram.
+class ProgramTest : public ::testing::Test {
+  protected:
+    ProgramTest();
+    void TearDown() override;
+
+    // Makes the folder (relative to the tree), points APPDATA at it and puts the launcher beside the program.
+    void useAppData(const std::wstring& folder);
+    // Starts the windows as the program does, nothing selected, the real shell-open call in place.
+    void startProgram();
+
+    TempTree tree;
+    std::wstring appData;
+    std::wstring store;
+
+  private:
+    std::wstring savedAppData_;
+};
