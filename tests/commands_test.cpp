@@ -155,11 +155,9 @@ TEST_F(Commands, AddWithYesStartsTheNewCopyWhateverTileIsSelected) {
 
     const std::wstring copy = store + L"\\swieza";
     EXPECT_EQ(envValue(L"APPDATA"), copy);
-    const std::wstring report = tree.path(L"launcher-report.txt");
-    for (ULONGLONG until = GetTickCount64() + 30000; !pathExists(report) && GetTickCount64() < until;)
-        Sleep(20);
-    ASSERT_TRUE(pathExists(report)) << "the stand-in wrote no report";
-    EXPECT_NE(fromUtf8(readFile(report)).find(L"APPDATA=" + copy + L"\r\n"), std::wstring::npos);
+    const auto report = waitForReport(tree.path(L"launcher-report.txt"));
+    ASSERT_FALSE(report.empty()) << "the stand-in wrote no report";
+    EXPECT_EQ(report.at(L"APPDATA"), copy);
     // The stand-in made the game folder inside the new copy, as the real launcher does on a first start.
     EXPECT_TRUE(pathExists(copy + L"\\.minecraft\\launcher_profiles.json"));
     EXPECT_FALSE(pathExists(appData + L"\\.minecraft\\launcher_profiles.json"));

@@ -29,28 +29,6 @@ std::wstring currentFolder() {
     return folder;
 }
 
-// The stand-in's report, key by key; empty when it did not come within the wait (a failure of the test, not a
-// measurement: the wait is only there so a broken launch cannot hang the run).
-std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWORD waitMs = 30000) {
-    const ULONGLONG until = GetTickCount64() + waitMs;
-    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount64() > until) return {};
-        Sleep(20);
-    }
-    std::map<std::wstring, std::wstring> report;
-    std::wstring text = fromUtf8(readFile(path));
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(L"\r\n", start);
-        if (end == std::wstring::npos) end = text.size();
-        const std::wstring line = text.substr(start, end - start);
-        const std::size_t eq = line.find(L'=');
-        if (eq != std::wstring::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 2;
-    }
-    return report;
-}
-
 // The whole program, in this process, pointed at a program folder of its own: the stand-in as Minecraft.exe,
 // its own APPDATA with a small .minecraft, a store with one copy "kraina".
 class Launch : public ProgramTest {

@@ -19,6 +19,26 @@ std::wstring envValue(const wchar_t* name) {
     return value;
 }
 
+std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWORD waitMs) {
+    const ULONGLONG until = GetTickCount64() + waitMs;
+    while (!pathExists(path)) {
+        if (GetTickCount64() > until) return {};
+        Sleep(20);
+    }
+    std::map<std::wstring, std::wstring> report;
+    std::wstring text = fromUtf8(readFile(path));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const std::size_t eq = line.find(L'=');
+        if (eq != std::wstring::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 2;
+    }
+    return report;
+}
+
 void startProgramWindows(const std::wstring& programFolder) {
     setProgramFolderOverride(programFolder);
     tk::Application.initialize();

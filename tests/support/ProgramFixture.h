@@ -7,10 +7,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // The value of an environment variable of this process; empty when it is not set.
 std::wstring envValue(const wchar_t* name);
+
+// The stand-in launcher's report, key by key; empty when it did not come within the wait (a failure of the test,
+// not a measurement: the wait is only there so a broken launch cannot hang the run).
+std::map<std::wstring, std::wstring> waitForReport(const std::wstring& path, DWORD waitMs = 30000);
 
 // Points the program at programFolder, loads the look, and creates the dialog (Form2).
 void startProgramWindows(const std::wstring& programFolder);

@@ -215,8 +215,9 @@ bool pathExists(const std::wstring& path) {
 }
 
 std::string readFile(const std::wstring& path) {
-    Handle file(CreateFileW(sys(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr));
+    // Sharing delete too: a file just renamed into place can still be open for the rename in its writer.
+    Handle file(CreateFileW(sys(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) {
         ADD_FAILURE() << "cannot read " << toUtf8(path) << " (error " << GetLastError() << ")";
         return {};
