@@ -1,7 +1,8 @@
 // The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, the window
 // repainted and the message queue emptied after every file, against the bare CopyFileW and DeleteFileW loops
 // over the same tree. At the end, one progress report and the steps of one repaint are timed on their own;
-// --diagnose also times the folder walks with each half of the report, so the costs stand apart.
+// --diagnose also times the folder walks with each half of the report, and with the bare Win32 calls those
+// halves come down to, so the costs stand apart.
 //
 //   task_bench.exe [--files 20000] [--rounds 3] [--diagnose 1]
 #include "BenchSupport.h"
@@ -54,6 +55,24 @@ void timedReport(std::uint8_t percent, std::int64_t filesTotal, std::int64_t fil
     pumpTime += bench::nowMs() - t1;
 }
 
+// The same window-system calls without any of the program's code: the queue emptied, and a strip of the
+// window's size copied in before it, so what Wine and the X server cost per file shows apart from ours.
+void barePump(std::uint8_t, std::int64_t, std::int64_t) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+HDC stripPicture = nullptr;
+void bareBlitAndPump(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    PatBlt(stripPicture, 0, 0, 400, 24, filesDone % 2 ? BLACKNESS : WHITENESS);
+    HDC window = GetDC(Form2->handle());
+    BitBlt(window, 100, 69, 400, 24, stripPicture, 0, 0, SRCCOPY);
+    ReleaseDC(Form2->handle(), window);
+    barePump(percent, filesTotal, filesDone);
+}
+
 // The copy and delete walks with each kind of callback, in the task window as it looks while a task runs.
 void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t files) {
     struct Variant {
@@ -63,7 +82,12 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
                     {"repaint only", paintOnly},
                     {"message pumping only", pumpOnly},
                     {"reportProgress (both)", reportProgress},
-                    {"both, each timed", timedReport}};
+                    {"both, each timed", timedReport},
+                    {"bare Win32 pump", barePump},
+                    {"bare Win32 blit + pump", bareBlitAndPump}};
+    stripPicture = CreateCompatibleDC(nullptr);
+    HBITMAP strip = CreateBitmap(400, 24, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(stripPicture, strip);
     for (int pass = 0; pass < 3; ++pass) {
         for (const Variant& v : variants) {
             showRunningTask(source);
@@ -87,6 +111,9 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
             std::fflush(stdout);
         }
     }
+    SelectObject(stripPicture, old);
+    DeleteObject(strip);
+    DeleteDC(stripPicture);
 }
 
 bool failed = false;
