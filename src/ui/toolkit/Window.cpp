@@ -158,12 +158,7 @@ bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
 
 void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
-void TWindow::blit(const TBitmap& bitmap) {
-    if (!hwnd_ || bitmap.empty()) return;
-    HDC dc = GetDC(hwnd_);
-    BitBlt(dc, 0, 0, bitmap.width(), bitmap.height(), bitmap.canvas().handle(), 0, 0, SRCCOPY);
-    ReleaseDC(hwnd_, dc);
-}
+void TWindow::blit(const TBitmap& bitmap) { blit(bitmap, RECT{0, 0, bitmap.width(), bitmap.height()}); }
 
 void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
     if (!hwnd_ || bitmap.empty() || area.right <= area.left || area.bottom <= area.top) return;
