@@ -15,11 +15,10 @@ for arg in "$@"; do
 done
 bash scripts/setup.sh
 source scripts/env.sh
-build_tarrowin
-cmake --build "$BUILD_DIR" --target benchmarks -j "$(nproc)"
+build_tarrowin bench
 
-XVFB_PID=""
-cleanup() { stop_wine; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+XVFB_PID="" WM_PID=""
+cleanup() { stop_wine; stop_xvfb; }
 trap cleanup EXIT
 start_xvfb
 start_wine

@@ -6,20 +6,57 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,mscoree,mshtml=d"
 { export LC_ALL=pl_PL.UTF-8; } 2>/dev/null # bash warns when the locale is not generated; Wine needs only the name
 
+# Configures the build folder and builds what one command needs: run (the program), test (the program, every
+# test and the helpers they start) or bench (the program and the benchmarks with the helpers they start).
+# The CMake cache outlives each command, so the tests are switched on by the command that needs them and never
+# switched off by another.
 build_tarrowin() {
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "$@"
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  local what=$1 options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release)
+  local targets=()
+  case "$what" in
+    run) targets=(--target Tarrowin) ;;
+    test) options+=(-DTARROWIN_TESTS=ON) ;;
+    bench) targets=(--target Tarrowin benchmarks) ;;
+    *) echo "build_tarrowin: run, test or bench, not '$what'" >&2; return 2 ;;
+  esac
+  cmake -S . -B "$BUILD_DIR" "${options[@]}"
+  cmake --build "$BUILD_DIR" "${targets[@]}" -j "$(nproc)"
 }
 
-# Starts Xvfb on a free display number unless one is given; sets DISPLAY and XVFB_PID.
+# Starts Xvfb on a free display number with a small window manager on it; sets DISPLAY, XVFB_PID and WM_PID.
+# With no window manager Wine waits about two seconds at every hide of a window, and activation and focus do
+# not behave as on a person's desktop.
 start_xvfb() {
   local n=99
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
   Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$n
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
-  echo "Xvfb did not start" >&2; return 1
+  local up=0
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && { up=1; break; }; sleep 0.1; done
+  [ "$up" = 1 ] || { echo "Xvfb did not start; see $BUILD_DIR/xvfb.log" >&2; return 1; }
+  start_wm
+}
+
+# Starts openbox on $DISPLAY and waits until it has taken the screen; sets WM_PID.
+start_wm() {
+  openbox --sm-disable >"$BUILD_DIR/openbox.log" 2>&1 </dev/null &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    # A window manager that has taken the screen names its check window on the root window.
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "openbox did not start on $DISPLAY; see $BUILD_DIR/openbox.log" >&2
+  return 1
+}
+
+# Stops what start_xvfb started, by pid: the window manager first, so it never sees its display vanish.
+stop_xvfb() {
+  if [ -n "${WM_PID:-}" ]; then kill "$WM_PID" 2>/dev/null || true; wait "$WM_PID" 2>/dev/null || true; fi
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  WM_PID="" XVFB_PID=""
 }
 
 # Prepares the prefix once and keeps a wineserver up so each process starts in a fraction of a second.

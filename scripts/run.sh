@@ -3,7 +3,8 @@
 #   scripts/run.sh          opens the program from build/run/ (its program folder)
 #   scripts/run.sh --demo   first lays out a few sample copies of different sizes there
 # With $DISPLAY set the window opens there and the script waits until it is closed. Without a display it
-# starts its own Xvfb, saves a screenshot of the window to build/run-screenshot.png and closes the program.
+# starts its own Xvfb with a window manager, saves a screenshot of the window to build/run-screenshot.png and
+# closes the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=0
@@ -15,19 +16,19 @@ for arg in "$@"; do
 done
 bash scripts/setup.sh
 source scripts/env.sh
-build_tarrowin -DTARROWIN_TESTS=OFF
+build_tarrowin run
 
 RUN_DIR=$BUILD_DIR/run
 mkdir -p "$RUN_DIR"
 cp "$BUILD_DIR/Tarrowin.exe" "$RUN_DIR/"
 
-XVFB_PID=""
+XVFB_PID="" WM_PID=""
 own_display=0
 if [ -z "${DISPLAY:-}" ]; then
   start_xvfb
   own_display=1
 fi
-cleanup() { stop_wine; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+cleanup() { stop_wine; stop_xvfb; }
 trap cleanup EXIT
 start_wine
 
