@@ -134,6 +134,9 @@ ver="$work/version.bin"
 if [ "$(grep -c -- "--type=16 " "$work/list")" != 1 ]; then
   fail "no single version block in the executable"
 else
+  # The file's properties show the language the block is tagged with: Polish, 1045.
+  grep -q -- "--type=16 --name=1 --language=1045 " "$work/list" && pass "the version block is tagged Polish (1045)" ||
+    fail "the version block is not tagged Polish: $(grep -- "--type=16 " "$work/list")"
   extract -R --type=16 -o "$ver"
   if report=$("$PY" - "$ver" 2>&1 <<'EOF'
 import struct, sys
