@@ -369,6 +369,61 @@ TEST_F(Commands, CopyMissingFilesStillWritesTheNewNameFile) {
     EXPECT_GT(indexOf(L"nowa"), 0);
 }
 
+// The folder is free when the command asks, but another copy takes that name before "Tak": the task cannot
+// make it, and the other copy keeps its own name file.
+TEST_F(Commands, CopyIntoAFolderThatAppearedMeanwhileWritesNoNameFileIntoIt) {
+    makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
+    select(L"zrodlo");
+    DialogScript script;
+    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
+        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
+        .next(typeText(L"opis"), promptWithEmptyBox(kCopyDescrPrompt))
+        .next(
+            [&] {
+                makeCopy(L"nowa", L"Cudza", L"nie ruszać");
+                pressKey(VK_RETURN)();
+            },
+            textIs(L"Czy na pewno chcesz skopiować \"Źródło\"?"))
+        .later(showsButton(L"OK"), pressKey(VK_RETURN));
+    Form1->commandCopy();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(nameFile(store + L"\\nowa"), "Cudza\r\nnie rusza\xe6\r\n");
+    EXPECT_FALSE(pathExists(store + L"\\nowa\\.minecraft"));
+    ASSERT_GT(indexOf(L"nowa"), 0);
+    EXPECT_EQ(copyList->Items[indexOf(L"nowa")].Name, L"Cudza");
+}
+
+// The program is told to quit while a prompt is open: the prompt ends as Escape would, and the command writes
+// nothing, not even from the description prompt whose answer it otherwise takes whatever closed it.
+TEST_F(Commands, AQuitRequestDuringAPromptEndsTheCommandWithNothingWritten) {
+    for (int quitAt = 0; quitAt < 3; ++quitAt) {
+        SCOPED_TRACE(quitAt);
+        const auto before = listTree(tree.root());
+        const wchar_t* prompts[] = {kFolderPrompt, kDisplayPrompt, kAddDescrPrompt};
+        DialogScript script;
+        for (int k = 0; k < 3; ++k) {
+            if (k == quitAt) {
+                script.next(
+                    [] {
+                        queueInput(L"pół", 0);
+                        PostQuitMessage(0);
+                    },
+                    promptWithEmptyBox(prompts[k]));
+                break;
+            }
+            script.next(typeText(k == 0 ? L"nowa" : L"Nowa"), promptWithEmptyBox(prompts[k]));
+        }
+        Form1->commandAdd();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(listTree(tree.root()), before);
+        EXPECT_TRUE(tk::Application.terminated());
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        tk::Application.initialize();
+    }
+}
+
 TEST_F(Commands, CopyAnsweredNoWritesNothingAndDoesNotRefresh) {
     makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
     select(L"zrodlo");
@@ -446,6 +501,34 @@ TEST_F(Commands, DeleteRefusesTheDefaultEntryWithoutAsking) {
     Form1->commandDelete();
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_EQ(listTree(tree.root()), before);
+}
+
+// A refresh that stopped on an error can leave the list shorter than the selection. The default entry's
+// refusal and its edit need no entry of the list, so they work all the same.
+TEST_F(Commands, DeleteAndEditOfTheDefaultEntryWorkOnAListAFailedRefreshLeftEmpty) {
+    select(L".");
+    copyList->clear();
+    selectedIndex = 1; // as the selection stood before the failed refresh lowered nothing
+    DialogScript refusal;
+    refusal.next(pressKey(VK_RETURN), textIs(L"Usunięcie głównej kopii gry jest nie dozwolone."));
+    Form1->commandDelete();
+    EXPECT_TRUE(refusal.done()) << toUtf8(refusal.failure());
+
+    copyList->clear();
+    DialogScript edit;
+    edit.next(typeText(L"Mój"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"opis"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    Form1->commandEdit();
+    EXPECT_TRUE(edit.done()) << toUtf8(edit.failure());
+    EXPECT_EQ(nameFile(store + L"\\0default"), "M\xf3j\r\nopis\r\n");
+
+    // Any other selection past the end of the list still asks for a selection first.
+    copyList->clear();
+    selectedIndex = 2;
+    DialogScript selectFirst;
+    selectFirst.next(pressKey(VK_RETURN), textIs(L"Najpierw zaznacz kopię gry, którą chcesz usunąć."));
+    Form1->commandDelete();
+    EXPECT_TRUE(selectFirst.done()) << toUtf8(selectFirst.failure());
 }
 
 TEST_F(Commands, DeleteAnsweredNoDeletesNothingButRefreshes) {

@@ -349,6 +349,139 @@ TEST_F(DialogTest, HoverRepaintsTheButtonInItsHighlight) {
     EXPECT_EQ(changedElsewhere, 0);
 }
 
+TEST_F(DialogTest, SideMouseButtonsPressTheButtonUnderThePointer) {
+    for (tk::MouseButton button : {tk::MouseButton::X1, tk::MouseButton::X2}) {
+        SCOPED_TRACE(int(button));
+        dialogText = L"Czy chcesz?";
+        Form2->InitWindow(wtQuestion, ptNone);
+        const POINT no = buttonCentre(L"Nie");
+        queueClick(no.x, no.y, button);
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), resultNo);
+        EXPECT_EQ(playClickCount, clicks + 1);
+    }
+}
+
+struct AltKeyCase {
+    std::int8_t windowType;
+    WORD key;
+    int result;
+};
+
+// With Alt held the keys arrive as system keys, to the box in an input window and to the dialog otherwise.
+TEST_F(DialogTest, AltEnterAndAltEscapeAnswerAsEnterAndEscape) {
+    const AltKeyCase cases[] = {
+        {wtQuestion, VK_RETURN, resultYes}, {wtQuestion, VK_ESCAPE, resultNo}, {wtMessage, VK_RETURN, resultOK},
+        {wtInput, VK_RETURN, resultOK},     {wtInput, VK_ESCAPE, resultNo},
+    };
+    for (const AltKeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window type " << int(c.windowType) << ", key " << c.key);
+        dialogText = L"Pytanie";
+        Form2->InitWindow(c.windowType, ptNone);
+        if (c.windowType == wtInput) queueInput(L"abc", 0);
+        queueAltKey(c.key);
+        EXPECT_EQ(Form2->showModal(), c.result);
+        if (c.windowType == wtInput) {
+            EXPECT_EQ(Form2->Edit1.text(), L"abc");
+        }
+    }
+}
+
+struct QuitCase {
+    std::int8_t windowType;
+    std::int8_t task;
+    int result;
+};
+
+// A request to end the program reaching the dialog's own loop is no answer: the show ends as Escape would,
+// and the request is left for the program's loop.
+TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
+    const QuitCase cases[] = {
+        {wtMessage, ptNone, resultOK},
+        {wtQuestion, ptNone, resultNo},
+        {wtInput, ptNone, resultNo},
+        {wtTask, ptDelete, resultNo},
+    };
+    const std::wstring victim = tree.makeDir(L"minecrafts/ofiara");
+    tree.makeFile(L"minecrafts/ofiara/name", std::string("Ofiara\r\n\r\n"));
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(int(c.windowType));
+        dialogText = L"Pytanie";
+        taskSource = victim;
+        Form2->InitWindow(c.windowType, c.task);
+        if (c.windowType == wtInput) queueInput(L"pół", 0);
+        PostQuitMessage(0);
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), c.result);
+        EXPECT_EQ(playClickCount, clicks) << "no button was pressed";
+        EXPECT_FALSE(Form2->visible());
+        EXPECT_TRUE(tk::Application.terminated());
+        MSG msg;
+        EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit goes on";
+        // Every later show in a program that is ending gives the same answer without waiting for input.
+        Form2->InitWindow(c.windowType, c.task);
+        EXPECT_EQ(Form2->showModal(), c.result);
+        tk::Application.initialize();
+    }
+    EXPECT_TRUE(pathExists(victim + L"\\name")) << "the delete task never ran";
+}
+
+TEST_F(DialogTest, ReactivationGivesTheKeyboardBackToTheBox) {
+    dialogText = L"Podaj nazwę";
+    Form2->InitWindow(wtInput, ptNone);
+    DialogScript script;
+    script.next([] {
+        // Away to another program and back, as far as this window can tell: the focus went elsewhere and the
+        // window is activated again.
+        SetFocus(Form2->handle());
+        SendMessageW(Form2->handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        EXPECT_EQ(GetFocus(), Form2->Edit1.handle());
+        queueInput(L"dalej", VK_RETURN);
+    });
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(Form2->Edit1.text(), L"dalej");
+}
+
+// The text box is a window of its own over the painted picture: no repaint of the dialog may cover it.
+TEST_F(DialogTest, RepaintsLeaveTheTypedTextInTheBoxOnTheScreen) {
+    dialogText = L"Podaj nazwę";
+    Form2->InitWindow(wtInput, ptNone);
+    const RECT box{Form2->Edit1.left(), Form2->Edit1.top(), Form2->Edit1.left() + Form2->Edit1.width(),
+                   Form2->Edit1.top() + Form2->Edit1.height()};
+    const auto whiteInBox = [&] {
+        const std::vector<std::uint32_t> screen = windowPixels(*Form2);
+        int white = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                white += (screen[y * Form2->clientWidth() + x] & 0xFFFFFF) == 0xFFFFFF;
+        return white;
+    };
+    int typed = 0;
+    std::vector<int> afterRepaints;
+    DialogScript script;
+    script.next([&] {
+        queueInput(L"kopia", 0);
+        tk::Application.processMessages();
+        UpdateWindow(Form2->Edit1.handle());
+        typed = whiteInBox();
+        for (const wchar_t* caption : {L"OK", L"Anuluj"}) {
+            const POINT p = buttonCentre(caption);
+            Form2->FormMouseMove(p.x, p.y); // the hover repaint
+            afterRepaints.push_back(whiteInBox());
+        }
+        Form2->FormMouseMove(20, 150);
+        afterRepaints.push_back(whiteInBox());
+        Form2->FormPaint();
+        afterRepaints.push_back(whiteInBox());
+        queueKey(VK_RETURN);
+    });
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_GT(typed, 20) << "the typed text shows in the box";
+    EXPECT_EQ(afterRepaints, std::vector<int>(4, typed));
+}
+
 struct CloseCase {
     std::int8_t windowType;
     int result;

@@ -400,6 +400,80 @@ TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
     EXPECT_FALSE(draggingThumb);
 }
 
+TEST_F(MainWindow, LosingThePointerCaptureEndsTheThumbDragAsAReleaseWould) {
+    open(12); // three pages
+    move(250, 390);
+    ASSERT_TRUE(isOverThumb);
+    send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
+    ASSERT_TRUE(draggingThumb);
+    move(334, 390);
+    ASSERT_EQ(currentPage, 2);
+    // Another window takes the capture (a switch to another program does the same): no release comes.
+    SendMessageW(hwnd(), WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(GetDesktopWindow()));
+    EXPECT_FALSE(draggingThumb);
+    move(465, 390);
+    EXPECT_EQ(currentPage, 2) << "plain moves after the lost capture drag nothing";
+}
+
+TEST_F(MainWindow, ADialogOverAMinimisedMainWindowIsCentredOnTheScreen) {
+    open(0);
+    ShowWindow(hwnd(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(hwnd()));
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_EQ(Form2->left(), tk::screenWidth() / 2 - Form2->width() / 2);
+    EXPECT_EQ(Form2->top(), tk::screenHeight() / 2 - Form2->height() / 2);
+    ShowWindow(hwnd(), SW_RESTORE);
+    Form2->InitWindow(wtMessage, ptNone);
+    EXPECT_EQ(Form2->left(), Form1->left() + Form1->width() / 2 - Form2->width() / 2);
+}
+
+// An activation's refresh can show a message; while the dialog is up it waits, so the open prompt is never
+// replaced by a dialog inside the dialog, and it runs once the prompt has closed.
+TEST_F(MainWindow, AnActivationWhileAPromptIsOpenRefreshesOnlyAfterItCloses) {
+    open(1);
+    // The store's 0default folder cannot be made any more: a refresh says so.
+    const std::wstring defaultFolder = store + L"\\0default";
+    ASSERT_TRUE(DeleteFileW((defaultFolder + L"\\name").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(defaultFolder.c_str()));
+    tree.makeFile(L"minecrafts/0default", std::string("a file where the folder should be"));
+    const std::wstring cannotCreate = L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.";
+
+    std::wstring boxAfterActivation;
+    std::wstring textAfterActivation;
+    // The display may hand the activation back and forth as the dialog hides; only the first refresh counts.
+    const auto refresh = tk::Application.OnActivate;
+    int refreshes = 0;
+    bool refreshedInsideADialog = false;
+    tk::Application.OnActivate = [&] {
+        refreshedInsideADialog |= Form2->inModalLoop();
+        if (refreshes++ == 0) refresh();
+    };
+    DialogScript script;
+    script.next([&] {
+        queueInput(L"kop", 0);
+        tk::Application.processMessages();
+        SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+        tk::Application.processMessages();
+        boxAfterActivation = Form2->Edit1.text();
+        textAfterActivation = dialogText;
+        queueKey(VK_ESCAPE);
+    }).next(pressKey(VK_RETURN), textIs(cannotCreate));
+    Form1->commandAdd();
+    EXPECT_EQ(boxAfterActivation, L"kop");
+    EXPECT_EQ(textAfterActivation, L"Podaj nazwę dla KATALOGU nowej kopii gry:");
+    EXPECT_EQ(script.answered(), 1u) << "nothing opened inside the prompt";
+    EXPECT_EQ(refreshes, 0);
+    // The program's loop handles the activation that waited.
+    tk::Application.processMessages();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_GE(refreshes, 1);
+    EXPECT_FALSE(refreshedInsideADialog);
+    tk::Application.OnActivate = refresh;
+    // The refresh stopped on the missing name file, as any refresh there does.
+    EXPECT_NE(tk::Application.lastErrorReport, L"");
+    tk::Application.lastErrorReport.clear();
+}
+
 TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
     open(1);
     EXPECT_TRUE(tileDrawnAt(1, 0));

@@ -20,6 +20,7 @@ std::wstring taskSource;
 std::wstring taskTarget;
 std::unique_ptr<TMCButtons> dialogButtons;
 bool taskFromDefault = false;
+bool taskTargetMade = false;
 std::unique_ptr<tk::TBitmap> dialogBuffer;
 int dialogOpenings = 0;
 
@@ -218,7 +219,8 @@ void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
     // Over the centre of the main window; the start-up messages come before it exists, so those take the
     // centre of the screen.
     int newLeft, newTop;
-    if (Form1 && Form1->handle()) {
+    // A minimised main window sits off screen or on the task bar; the dialog then takes the screen's centre.
+    if (Form1 && Form1->handle() && !Form1->minimized()) {
         newLeft = Form1->left() + Form1->width() / 2 - width() / 2;
         newTop = Form1->top() + Form1->height() / 2 - height() / 2;
     } else {
@@ -284,10 +286,22 @@ void TForm2::onResize() {
 
 void TForm2::onShow() {
     ++dialogOpenings;
+    onActivate();
+}
+
+// Also after a switch to another program and back: the keys go where the opening put them.
+void TForm2::onActivate() {
     if (Edit1.visible())
         Edit1.setFocus();
     else
-        SetFocus(handle());
+        setFocus();
+}
+
+// Told to quit while open: the answer Escape would give, so no command reads it as "OK" or "Tak". A running
+// task shows no button; its window is left with the result of "OK", as every task window is.
+int TForm2::quitResult() const {
+    if (isShown(noButton) || isShown(cancelButton)) return resultNo;
+    return resultOK;
 }
 
 void TForm2::onKeyDown(WORD key) {
@@ -312,7 +326,10 @@ void drawProgress() {
     canvas.Brush.Color = kTrackGrey;
     canvas.fillRect(RECT{kProgressLeft, kBarTop, kTrackRight, kBarBottom});
     canvas.Brush.Color = kBarGreen;
-    canvas.fillRect(RECT{kProgressLeft, kBarTop, kProgressLeft + 4 * progressPercent, kBarBottom});
+    // A tree that grew after it was measured reports more than 100 percent, and its 8 bits may read as less
+    // than 0; the bar stays within its track.
+    const int shown = std::clamp<int>(progressPercent, 0, 100);
+    canvas.fillRect(RECT{kProgressLeft, kBarTop, kProgressLeft + 4 * shown, kBarBottom});
 
     canvas.Brush.Style = tk::BrushStyle::Clear;
     canvas.Font.Name = L"Minecraft";
@@ -405,12 +422,17 @@ void pressDialogButton(bool isKey, WORD Key) {
 void runCopyTask() {
     dialogText = L"Trwa tworzenie kopii gry...";
     const std::wstring store = storeFolder();
+    const std::wstring target = joinPath(store, taskTarget);
+    // A folder of that name that appeared after the command checked it belongs to someone else.
+    taskTargetMade = false;
     bool ok;
     if (taskFromDefault) {
-        const std::wstring target = joinPath(store, taskTarget);
-        ok = createFolder(target) && copyDir(taskSource, target, L".minecraft", reportProgress);
+        taskTargetMade = createFolder(target);
+        ok = taskTargetMade && copyDir(taskSource, target, L".minecraft", reportProgress);
     } else {
+        const bool existed = folderExists(target);
         ok = copyDir(taskSource, store, taskTarget, reportProgress);
+        taskTargetMade = !existed && folderExists(target);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.

@@ -27,6 +27,8 @@ class TForm2 : public tk::TWindow {
     void onPaint() override;
     void onResize() override;
     void onShow() override;
+    void onActivate() override;
+    int quitResult() const override;
     void onKeyDown(WORD key) override;
     void onMouseDown(tk::MouseButton button, int x, int y) override;
     void onMouseMove(int x, int y) override;
@@ -50,6 +52,9 @@ extern std::wstring taskSource;
 extern std::wstring taskTarget;
 extern std::unique_ptr<TMCButtons> dialogButtons;
 extern bool taskFromDefault;
+// The copy task made the folder minecrafts\<taskTarget> itself (false when it was taken meanwhile): only then
+// may the command write the new copy's name file into it.
+extern bool taskTargetMade;
 extern std::unique_ptr<tk::TBitmap> dialogBuffer;
 // Number of modal shows of Form2 so far; lets test drivers tell one opening from the next.
 extern int dialogOpenings;

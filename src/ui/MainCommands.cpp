@@ -65,8 +65,10 @@ std::optional<NewCopyTexts> askNewCopyTexts(const std::wstring& descrPrompt) {
     }
     texts.displayName = std::move(*displayName);
 
-    // "Anuluj" does not stop the command here: the description is whatever the box held.
+    // "Anuluj" does not stop the command here: the description is whatever the box held. A quit request is no
+    // answer at all, so nothing half-typed is written because of it.
     showDialog(descrPrompt, wtInput);
+    if (tk::Application.terminated()) return std::nullopt;
     texts.descr = Form2->Edit1.text();
     return texts;
 }
@@ -112,14 +114,20 @@ void TForm1::commandCopy() {
     taskTarget = texts->folderName;
     taskSource = taskFromDefault ? joinPath(entry->dirPath, L".minecraft") : copyFolderOf(*entry);
 
+    taskTargetMade = false;
     if (showDialog(L"Czy na pewno chcesz skopiować \"" + name + L"\"?", wtTask, ptCopy) == resultNo) return;
-    // Also after a copy that did not get every file: what arrived is a copy and gets its own name file.
     refreshList(true);
+    // Also after a copy that did not get every file: what arrived is a copy and gets its own name file. A
+    // folder the task did not make (one of that name appeared meanwhile) is another copy's and keeps its own.
+    if (!taskTargetMade) return;
     writeCopyInfo(joinPath(storeFolder(), texts->folderName), texts->displayName, texts->descr);
 }
 
 void TForm1::commandEdit() {
-    if (!selectedEntry()) {
+    // The default entry's texts live in the store's own 0default folder, so editing it needs no list entry: it
+    // works even after a refresh that stopped on an error left the list short.
+    const bool editsDefault = hasSelection && selectedIndex == 1;
+    if (!editsDefault && !selectedEntry()) {
         showDialog(L"Najpierw zaznacz kopię gry, którą chcesz edytować.", wtMessage);
         return;
     }
@@ -130,27 +138,31 @@ void TForm1::commandEdit() {
         return;
     }
     showDialog(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):", wtInput);
+    if (tk::Application.terminated()) return;
     const std::wstring descr = Form2->Edit1.text();
 
+    // The default entry's texts live in the store, never in the user's own APPDATA.
+    if (selectedIndex == 1) {
+        writeCopyInfo(joinPath(storeFolder(), L"0default"), *displayName, descr);
+        return;
+    }
     const MCDir* entry = selectedEntry();
     if (!entry) {
         showDialog(L"Najpierw zaznacz kopię gry, którą chcesz edytować.", wtMessage);
         return;
     }
-    // The default entry's texts live in the store, never in the user's own APPDATA.
-    const std::wstring folder =
-        selectedIndex == 1 ? joinPath(storeFolder(), L"0default") : copyFolderOf(*entry);
-    writeCopyInfo(folder, *displayName, descr);
+    writeCopyInfo(copyFolderOf(*entry), *displayName, descr);
 }
 
 void TForm1::commandDelete() {
+    // The refusal for the default entry reads no list entry, so it holds for a list a failed refresh left short.
+    if (hasSelection && selectedIndex == 1) {
+        showDialog(L"Usunięcie głównej kopii gry jest nie dozwolone.", wtMessage);
+        return;
+    }
     const MCDir* entry = selectedEntry();
     if (!entry) {
         showDialog(L"Najpierw zaznacz kopię gry, którą chcesz usunąć.", wtMessage);
-        return;
-    }
-    if (selectedIndex == 1) {
-        showDialog(L"Usunięcie głównej kopii gry jest nie dozwolone.", wtMessage);
         return;
     }
     const std::wstring question = L"Czy na pewno chcesz usunąć \"" + entry->Name + L"\"?";

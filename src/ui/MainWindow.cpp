@@ -3,6 +3,7 @@
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
 #include "ui/Dialog.h"
+#include "ui/MainLayout.h"
 #include "ui/Resources.h"
 
 std::unique_ptr<TForm1> Form1;
@@ -72,6 +73,13 @@ void TForm1::FormDestroy() {
     tileBuffer.reset();
     copyList.reset();
     mainButtons.reset();
+    releasePaintCache();
+    removeFont();
+}
+
+void releaseShared() {
+    releasePaintCache();
+    releaseBitmaps();
     removeFont();
 }
 
@@ -93,6 +101,8 @@ void TForm1::onMouseMove(int x, int y) { FormMouseMove(x, y); }
 void TForm1::onMouseUp(tk::MouseButton button, int x, int y) { FormMouseUp(button, x, y); }
 void TForm1::onDblClick() { FormDblClick(); }
 void TForm1::onCloseQuery(bool& canClose) { FormCloseQuery(canClose); }
+// With the capture gone no release will come, so the drag ends here as a release would end it.
+void TForm1::onCaptureLost() { FormMouseUp(tk::MouseButton::Left, 0, 0); }
 
 void createMainWindow() {
     Form1 = std::make_unique<TForm1>();

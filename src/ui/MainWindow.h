@@ -40,6 +40,7 @@ protected:
     void onMouseUp(tk::MouseButton button, int x, int y) override;
     void onDblClick() override;
     void onCloseQuery(bool& canClose) override;
+    void onCaptureLost() override;
 };
 
 extern std::unique_ptr<TForm1> Form1;
@@ -73,3 +74,6 @@ extern std::unique_ptr<tk::TBitmap> tileBuffer;
 // Creates Form1 (hidden); its creation fills the list and builds the buttons.
 void createMainWindow();
 void destroyMainWindow();
+// What the main window's destruction releases of the shared look (paint caches, bitmaps, the font), for a
+// program whose main window could not be made.
+void releaseShared();

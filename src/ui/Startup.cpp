@@ -1,6 +1,7 @@
 #include "ui/Startup.h"
 
 #include "ui/Dialog.h"
+#include "ui/MainLayout.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 #include "ui/toolkit/Window.h"
@@ -14,12 +15,19 @@ int runTarrowin() {
     // The dialog exists before the main window's creation, which can report only through it.
     createDialog();
     createMainWindow();
-    Form1->show();
-    tk::Application.run();
+    // Without a main window there is nothing to run, but everything made so far is still released.
+    const bool mainWindowMade = Form1 && Form1->handle();
+    if (mainWindowMade) {
+        Form1->show();
+        tk::Application.run();
+    }
     // The program is ending: an activation while the windows go must not start a refresh, whose messages
     // would wait for an answer nobody can give any more.
     tk::Application.OnActivate = nullptr;
     destroyDialog();
+    // The main window's destruction releases the bitmaps and the font; a window that never existed cannot.
     destroyMainWindow();
+    if (!mainWindowMade) releaseShared();
+    tk::Application.finish();
     return 0;
 }

@@ -93,9 +93,25 @@ void queueClick(int x, int y, tk::MouseButton button) {
         down = WM_MBUTTONDOWN;
         up = WM_MBUTTONUP;
         held = MK_MBUTTON;
+    } else if (button == tk::MouseButton::X1 || button == tk::MouseButton::X2) {
+        // The side buttons say which one they are in the high word.
+        const WORD which = button == tk::MouseButton::X1 ? XBUTTON1 : XBUTTON2;
+        down = WM_XBUTTONDOWN;
+        up = WM_XBUTTONUP;
+        held = MAKEWPARAM(which == XBUTTON1 ? MK_XBUTTON1 : MK_XBUTTON2, which);
+        PostMessageW(Form2->handle(), down, held, MAKELPARAM(x, y));
+        PostMessageW(Form2->handle(), up, MAKEWPARAM(0, which), MAKELPARAM(x, y));
+        return;
     }
     PostMessageW(Form2->handle(), down, held, MAKELPARAM(x, y));
     PostMessageW(Form2->handle(), up, 0, MAKELPARAM(x, y));
+}
+
+void queueAltKey(WORD vk) {
+    if (!haveDialog()) return;
+    HWND target = keyTarget();
+    PostMessageW(target, WM_SYSKEYDOWN, vk, keyData(vk, false, true));
+    PostMessageW(target, WM_SYSKEYUP, vk, keyData(vk, true, true));
 }
 
 void queueCloseCommand() {

@@ -37,6 +37,8 @@ void queueInput(const std::wstring& text, WORD vk = VK_RETURN);
 void queueMouseMove(int x, int y);
 // queueMouseMove(x, y), then a press and release of the given mouse button there.
 void queueClick(int x, int y, tk::MouseButton button = tk::MouseButton::Left);
+// The key with Alt held (as the system delivers it: WM_SYSKEYDOWN) to the window that takes the keys.
+void queueAltKey(WORD vk);
 // Alt+F4 to the window that takes the keys: the window system turns it into the close command.
 void queueCloseCommand();
 // Removes every key and mouse message still waiting for Form2 or Edit1, without handling it.

@@ -3,6 +3,7 @@
 #include "store/IoError.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 
 const wchar_t* const kWindowClass = L"TarrowinWindow";
 const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
+// Posted to the main window when the outermost modal show ends with an activation still to handle.
+constexpr UINT kDeferredActivate = WM_APP + 1;
 
 void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
@@ -34,8 +37,10 @@ void registerWindowClass(WNDPROC windowProc) {
 }
 
 DWORD frameStyle(FrameStyle style) {
-    // No WS_SYSMENU on the dialog frame: no close, minimise or maximise button in its caption.
-    return style == FrameStyle::Sizeable ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_CAPTION);
+    // No WS_SYSMENU on the dialog frame: no close, minimise or maximise button in its caption. Children are
+    // clipped out of every copy of the off-screen picture, so a text box keeps showing its text through the
+    // window's repaints.
+    return WS_CLIPCHILDREN | (style == FrameStyle::Sizeable ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_CAPTION));
 }
 
 DWORD frameExStyle(FrameStyle style) { return style == FrameStyle::Dialog ? WS_EX_DLGMODALFRAME : 0; }
@@ -155,6 +160,8 @@ void TWindow::setClientSize(int newWidth, int newHeight) {
 }
 
 bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
+bool TWindow::minimized() const { return hwnd_ && IsIconic(hwnd_); }
+void TWindow::setFocus() { SetFocus(hwnd_); }
 
 void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
@@ -169,8 +176,12 @@ void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
 }
 
 int TWindow::showModal() {
+    // A program that was told to quit takes no more answers: every show from then on ends at once, as Escape
+    // would end it.
+    if (Application.terminated()) return quitResult();
     modalResult_ = 0;
     inModal_ = true;
+    ++Application.modalDepth_;
     HWND owner = (Application.MainForm && Application.MainForm != this) ? Application.MainForm->handle() : nullptr;
     SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 
@@ -201,7 +212,10 @@ int TWindow::showModal() {
     while (modalResult_ == 0) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
-            // The program is ending: leave the loop and let the outer loop see the quit too.
+            // The program is ending: the show ends as Escape would end it, never with a "yes", and the outer
+            // loop sees the quit too.
+            Application.terminated_ = true;
+            modalResult_ = quitResult();
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
@@ -209,14 +223,28 @@ int TWindow::showModal() {
         DispatchMessageW(&msg);
     }
 
+    // The owner is enabled and active before this window hides: hiding the active window while its owner is
+    // still disabled hands the activation to another program's window. A window manager may still move the
+    // focus at the hide, so the owner takes it once more afterwards.
     for (HWND hwnd : disabled)
         if (hwnd != hwnd_) EnableWindow(hwnd, TRUE);
-    // Hand activation back before hiding, so the main window does not drop behind other programs.
-    if (owner) SetActiveWindow(owner);
+    const bool wasActive = GetActiveWindow() == hwnd_ || GetForegroundWindow() == hwnd_;
+    if (owner && wasActive) {
+        SetForegroundWindow(owner);
+        SetActiveWindow(owner);
+    }
     ShowWindow(hwnd_, SW_HIDE);
+    if (owner && wasActive && !Application.terminated()) {
+        SetForegroundWindow(owner);
+        SetActiveWindow(owner);
+        SetFocus(owner);
+    }
     inModal_ = false;
-    int result = modalResult_;
-    return result;
+    --Application.modalDepth_;
+    if (Application.modalDepth_ == 0 && Application.activationPending_ && Application.MainForm &&
+        Application.MainForm->handle())
+        PostMessageW(Application.MainForm->handle(), kDeferredActivate, 0, 0);
+    return modalResult_;
 }
 
 void TWindow::onCloseCommand() {
@@ -292,6 +320,18 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         onKeyDown(static_cast<WORD>(wParam));
         return 0;
+    case WM_SYSKEYDOWN:
+        // Alt is not looked at: Alt+Enter and Alt+Escape are Enter and Escape. Alt+F4 and the rest go on to
+        // the system, which turns Alt+F4 into the close command.
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+            onKeyDown(static_cast<WORD>(wParam));
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        // Their characters would only make the system look for a menu and beep.
+        if (wParam == 13 || wParam == 27) return 0;
+        break;
     case WM_LBUTTONDOWN:
         SetCapture(hwnd_);
         onMouseDown(MouseButton::Left, x, y);
@@ -310,6 +350,22 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDBLCLK:
         onMouseDown(MouseButton::Middle, x, y);
         return 0;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+        onMouseDown(GET_XBUTTON_WPARAM(wParam) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1, x, y);
+        return TRUE;
+    case WM_XBUTTONUP:
+        onMouseUp(GET_XBUTTON_WPARAM(wParam) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1, x, y);
+        return TRUE;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd_) onCaptureLost();
+        return 0;
+    case WM_ACTIVATE: {
+        // The system's own handling gives the window itself the focus; the handler decides after it.
+        const LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
+        if (LOWORD(wParam) != WA_INACTIVE) onActivate();
+        return result;
+    }
     case WM_LBUTTONUP:
         if (GetCapture() == hwnd_) ReleaseCapture();
         onMouseUp(MouseButton::Left, x, y);
@@ -327,7 +383,10 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onCloseCommand();
         return 0;
     case WM_ACTIVATEAPP:
-        if (wParam && Application.MainForm == this && Application.OnActivate) Application.OnActivate();
+        if (wParam && Application.MainForm == this) Application.activated();
+        return 0;
+    case kDeferredActivate:
+        if (Application.MainForm == this) Application.activated();
         return 0;
     case WM_CTLCOLOREDIT: {
         auto* box = static_cast<TTextBox*>(GetPropW(reinterpret_cast<HWND>(lParam), kTextBoxProp));
@@ -400,6 +459,11 @@ LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     try {
         if (msg == WM_KEYDOWN && self->onKeyDown) {
             self->onKeyDown(static_cast<WORD>(wParam));
+        } else if (msg == WM_SYSKEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) && self->onKeyDown) {
+            self->onKeyDown(static_cast<WORD>(wParam));
+            return 0;
+        } else if (msg == WM_SYSCHAR && (wParam == 13 || wParam == 27)) {
+            return 0;
         } else if (msg == WM_CHAR && self->onKeyPress) {
             auto ch = static_cast<wchar_t>(wParam);
             self->onKeyPress(ch);
@@ -416,7 +480,26 @@ LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 void TApplication::initialize() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
+    // Shell calls may use COM, which needs the calling thread initialised as a single-threaded apartment.
+    if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     terminated_ = false;
+    activationPending_ = false;
+}
+
+void TApplication::finish() {
+    if (comInitialized_) CoUninitialize();
+    comInitialized_ = false;
+}
+
+void TApplication::activated() {
+    // A refresh from an activation can show a message; inside an open dialog that would open the dialog
+    // within itself, wiping the prompt or ending a task window, so it waits for the outermost show to end.
+    if (modalDepth_ > 0) {
+        activationPending_ = true;
+        return;
+    }
+    activationPending_ = false;
+    if (OnActivate) OnActivate();
 }
 
 void TApplication::run() {

@@ -10,7 +10,7 @@
 
 namespace tk {
 
-enum class MouseButton { Left, Right, Middle };
+enum class MouseButton { Left, Right, Middle, X1, X2 };
 
 enum class FrameStyle {
     Sizeable, // caption, system menu, minimise and maximise buttons, sizing border
@@ -49,6 +49,8 @@ public:
     void setClientSize(int width, int height);
 
     bool focused() const; // this window holds the keyboard focus
+    void setFocus();
+    bool minimized() const;
     void invalidate();
     // Copies a whole off-screen bitmap onto the client area at (0, 0) in one step.
     void blit(const TBitmap& bitmap);
@@ -65,6 +67,10 @@ public:
 protected:
     virtual void onCreate() {}
     virtual void onShow() {} // the modal show made the window visible
+    // The window became the active one again (after a switch to another program, too).
+    virtual void onActivate() {}
+    // The result a modal show ends with when the program is told to quit while it is up.
+    virtual int quitResult() const { return IDCANCEL; }
     virtual void onDestroy() {}
     virtual void onPaint() {}
     virtual void onResize() {}
@@ -76,6 +82,8 @@ protected:
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
     virtual void onMouseMove(int /*x*/, int /*y*/) {}
     virtual void onMouseUp(MouseButton, int /*x*/, int /*y*/) {}
+    // The pointer capture went elsewhere (another window took it, a switch of programs): no release will come.
+    virtual void onCaptureLost() {}
     virtual void onDblClick() {}
     virtual void onCloseQuery(bool& /*canClose*/) {}
     // A close command of the window system (Alt+F4, the close button); the default asks onCloseQuery
@@ -137,15 +145,21 @@ class TApplication {
 public:
     std::wstring Title;
     TWindow* MainForm = nullptr;
-    // Runs whenever the application becomes the active one.
+    // Runs whenever the application becomes the active one; while a modal show is up it waits until the
+    // outermost one has ended, then runs once.
     std::function<void()> OnActivate;
 
+    // Also initialises COM for this thread (apartment-threaded), which the shell's calls require.
     void initialize();
+    // Undoes initialize(); the last step of every way out of the program.
+    void finish();
     // Runs the event loop until the main window has closed or terminate() was called.
     void run();
     // Asks the program to end once the current handler has returned.
     void terminate();
     bool terminated() const { return terminated_; }
+    // A modal show is up (a task running inside one included).
+    bool inModal() const { return modalDepth_ > 0; }
     // Delivers every pending message of the program's windows and returns when none is left.
     void processMessages();
     // The report of an error no handler caught: a standard message box with the system's description.
@@ -156,7 +170,12 @@ public:
     bool silentErrorReports = false;
 
 private:
+    friend class TWindow;
+    void activated();
     bool terminated_ = false;
+    bool comInitialized_ = false;
+    int modalDepth_ = 0;
+    bool activationPending_ = false;
 };
 
 extern TApplication Application;
