@@ -164,6 +164,12 @@ TEST(PercentDone, Table) {
         {0, 0, 1, 3, 33},
         {0, 0, 1, 0, 100},
         {5, 0, 2, 0, 100},
+        // By files the share stays within 0 to 100 when files appeared after the counting.
+        {0, 0, 4, 4, 100},
+        {0, 0, 5, 4, 100},
+        {0, 0, 301, 3, 100},
+        {7, 0, 1'000'000, 1, 100},
+        {0, 0, 0, 4, 0},
         {4'000'000'000'000LL, 8'000'000'000'000LL, 1, 2, 50},
     };
     for (const auto& [bytesDone, bytesTotal, filesDone, filesTotal, percent] : cases)
@@ -228,17 +234,60 @@ TEST(EnumerateDir, MaskLeavesOutHiddenAndSystemButNotPlainEntries) {
     };
     for (const auto& [mask, expected] : cases) {
         std::vector<std::wstring> names;
-        EXPECT_TRUE(enumerateDir(tree.root(), L"*", mask, [&](const DirEntry& e) {
-            names.push_back(e.name);
-            return true;
-        }));
+        EXPECT_EQ(enumerateDir(tree.root(), L"*", mask,
+                               [&](const DirEntry& e) {
+                                   names.push_back(e.name);
+                                   return true;
+                               }),
+                  Enumeration::Ended);
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, expected) << "mask " << mask;
     }
     int seen = 0;
-    enumerateDir(tree.root(), L"*", 511, [&](const DirEntry&) { return ++seen < 2; });
+    EXPECT_EQ(enumerateDir(tree.root(), L"*", 511, [&](const DirEntry&) { return ++seen < 2; }),
+              Enumeration::Stopped);
     EXPECT_EQ(seen, 2) << "returning false stops the enumeration";
-    EXPECT_FALSE(enumerateDir(tree.path(L"missing"), L"*", 511, [](const DirEntry&) { return true; }));
+    EXPECT_EQ(enumerateDir(tree.path(L"missing"), L"*", 511, [](const DirEntry&) { return true; }),
+              Enumeration::Missing);
+}
+
+// A folder another program holds open without sharing cannot be listed: an error, not an empty folder.
+TEST(EnumerateDir, AFolderThatCannotBeReadIsAFailureNotAnEmptyFolder) {
+    TempTree tree;
+    tree.makeFile(L"held/inside", 1);
+    HeldFile held(tree.path(L"held"));
+    ASSERT_TRUE(held.held());
+    int seen = 0;
+    EXPECT_EQ(enumerateDir(tree.path(L"held"), L"*", 511, [&](const DirEntry&) { return ++seen > 0; }),
+              Enumeration::Failed);
+    EXPECT_EQ(seen, 0);
+}
+
+TEST(IsLink, OnlyNameSurrogatesAndUnknownTagsAreLinks) {
+    constexpr std::uint32_t folder = FILE_ATTRIBUTE_DIRECTORY;
+    constexpr std::uint32_t reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const struct {
+        std::uint32_t attributes;
+        std::uint32_t tag;
+        bool link;
+    } cases[] = {
+        {folder, 0, false},
+        {folder, 0xA000000C, false}, // a tag without the attribute is left over, not a link
+        {reparse, 0xA000000C, true}, // symbolic link
+        {reparse, 0xA0000003, true}, // junction
+        {reparse, 0xA000001B, true}, // another name surrogate
+        {reparse, 0x2000ABCD, true}, // a third party's name surrogate
+        {reparse, 0, true},          // Wine's Unix folder link: unknown, so a link
+        {reparse, 0x9000701A, false}, // OneDrive's cloud folder
+        {reparse, 0x9000001A, false}, // cloud files, other kinds
+        {reparse, 0x80000013, false}, // deduplication
+        {reparse, 0x80000017, false}, // Windows overlay filter
+        {reparse, 0x0000ABCD, false}, // a third party's placeholder
+        {FILE_ATTRIBUTE_REPARSE_POINT, 0xA000000C, true},
+        {FILE_ATTRIBUTE_REPARSE_POINT, 0x9000701A, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isLink(c.attributes, c.tag), c.link) << std::hex << c.attributes << " tag " << c.tag;
 }
 
 TEST(EnumerateDir, ReportsSizesAndFolderBit) {
@@ -575,6 +624,166 @@ TEST_F(LinkTest, LinksBackUpTheTreeDoNotLoop) {
               (std::vector<std::wstring>{L"a\\", L"a\\f", L"a\\self\\", L"a\\up\\", L"a\\up\\beside",
                                          L"a\\up\\src\\", L"own"}));
     EXPECT_EQ(reports.size(), 3u);
+}
+
+// The copy folder's name file: present at every report but the last, gone after it.
+std::wstring watchedNameFile;
+std::vector<bool> nameFileAtReport;
+
+void recordWithNameFile(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    record(percent, filesTotal, filesDone);
+    nameFileAtReport.push_back(pathExists(watchedNameFile));
+}
+
+TEST_F(DirUtilTest, TheNameFileGoesLastAndStaysWhileAnythingElseIsLeft) {
+    tree.makeFile(L"copy/name", "Kopia\r\nopis\r\n");
+    for (const wchar_t* rel : {L"copy/.minecraft/options.txt", L"copy/.minecraft/saves/w/level.dat",
+                               L"copy/.minecraft/versions/v.jar", L"copy/.minecraft/logs/latest.log",
+                               L"copy/inne.txt", L"copy/zz/plik"})
+        tree.makeFile(rel, 10);
+    watchedNameFile = tree.path(L"copy/name");
+    {
+        HeldFile held(tree.path(L"copy/.minecraft/logs/latest.log"));
+        ASSERT_TRUE(held.held());
+        nameFileAtReport.clear();
+        EXPECT_FALSE(deleteDir(tree.path(L"copy"), recordWithNameFile));
+        EXPECT_EQ(readFile(tree.path(L"copy/name")), "Kopia\r\nopis\r\n");
+        EXPECT_TRUE(tree.exists(L"copy/.minecraft/logs/latest.log"));
+        for (bool present : nameFileAtReport)
+            EXPECT_TRUE(present);
+    }
+    reports.clear();
+    nameFileAtReport.clear();
+    EXPECT_TRUE(deleteDir(tree.path(L"copy"), recordWithNameFile));
+    EXPECT_FALSE(tree.exists(L"copy"));
+    ASSERT_FALSE(nameFileAtReport.empty());
+    EXPECT_FALSE(nameFileAtReport.back()) << "the last report is the name file's";
+    nameFileAtReport.pop_back();
+    for (bool present : nameFileAtReport)
+        EXPECT_TRUE(present);
+    EXPECT_EQ(reports.back().percent, 100);
+    EXPECT_EQ(reports.back().filesDone, reports.back().filesTotal);
+}
+
+TEST_F(DirUtilTest, ANameFileDeeperDownIsAnOrdinaryFile) {
+    tree.makeFile(L"copy/.minecraft/name", 5);
+    tree.makeFile(L"copy/.minecraft/held", 5);
+    HeldFile held(tree.path(L"copy/.minecraft/held"));
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(deleteDir(tree.path(L"copy"), record));
+    EXPECT_TRUE(tree.exists(L"copy/.minecraft/held"));
+    // Only the top's name file keeps a copy listed; one inside is deleted in walk order, or left with the
+    // held file when the walk stopped before it.
+    const std::vector<WalkEntry> order = walkOrder(tree.path(L"copy/.minecraft"));
+    const bool nameFirst = order.front().rel == L"name";
+    EXPECT_EQ(tree.exists(L"copy/.minecraft/name"), !nameFirst);
+}
+
+TEST_F(DirUtilTest, CopyFailsWhenASubFolderCannotBeRead) {
+    tree.makeFile(L"src/a", 10);
+    tree.makeFile(L"src/locked/b", 10);
+    tree.makeFile(L"src/locked/c", 10);
+    HeldFile held(tree.path(L"src/locked"));
+    ASSERT_TRUE(held.held());
+    // Measuring keeps going past what it cannot read.
+    std::int64_t bytes = 0, files = 0;
+    measureDir(tree.path(L"src"), bytes, files);
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(copyDir(tree.path(L"src"), tree.root(), L"copy", record));
+    EXPECT_TRUE(folderExists(tree.path(L"copy/locked")));
+    EXPECT_FALSE(tree.exists(L"copy/locked/b"));
+}
+
+TEST_F(DirUtilTest, CopyOfAMissingSourceIsAnEmptyCopy) {
+    EXPECT_TRUE(copyDir(tree.path(L"missing"), tree.root(), L"copy", record));
+    EXPECT_TRUE(folderExists(tree.path(L"copy")));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LinkTest, DeleteLeavesLinkedFoldersEmptyOrNotWhereTheyAre) {
+    tree.makeDir(L"emptyOutside");
+    tree.makeFile(L"doomed/name", "n\r\n");
+    tree.makeFile(L"doomed/.minecraft/own", 5);
+    link(L"doomed/.minecraft/toEmpty", L"emptyOutside");
+    link(L"doomed/.minecraft/toFull", L"outside");
+    const std::vector<std::wstring> before = listTree(tree.path(L"outside"));
+    const bool deleted = deleteDir(tree.path(L"doomed"), record);
+    EXPECT_TRUE(folderExists(tree.path(L"emptyOutside")));
+    EXPECT_TRUE(listTree(tree.path(L"emptyOutside")).empty());
+    EXPECT_EQ(listTree(tree.path(L"outside")), before);
+    if (underWine()) {
+        // A link can be removed there only through its target, so the links stay and the copy with them.
+        EXPECT_FALSE(deleted);
+        EXPECT_TRUE(tree.exists(L"doomed/name"));
+    } else {
+        EXPECT_TRUE(deleted);
+        EXPECT_FALSE(tree.exists(L"doomed"));
+    }
+}
+
+TEST_F(LinkTest, DeleteOfALinkToAnEmptyFolderLeavesThatFolder) {
+    tree.makeDir(L"emptyOutside");
+    link(L"ln", L"emptyOutside");
+    const bool deleted = deleteDir(tree.path(L"ln"), record);
+    EXPECT_TRUE(folderExists(tree.path(L"emptyOutside")));
+    EXPECT_EQ(deleted, !underWine());
+    EXPECT_TRUE(reports.empty());
+}
+
+// Wine cannot make a cloud folder, so the seam gives real folders the reparse attribute and a chosen tag.
+std::uint32_t seamTag = 0;
+void tagMarkedFolders(DirEntry& entry) {
+    if (entry.isFolder() && entry.name.rfind(L"marked", 0) == 0) {
+        entry.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        entry.reparseTag = seamTag;
+    }
+}
+
+class TaggedFolders : public DirUtilTest {
+  protected:
+    void SetUp() override {
+        DirUtilTest::SetUp();
+        setEntrySeam(tagMarkedFolders);
+    }
+    void TearDown() override { setEntrySeam(nullptr); }
+};
+
+TEST_F(TaggedFolders, DeleteEntersCloudFoldersAndNeverLinks) {
+    const struct {
+        std::uint32_t tag;
+        bool entered;
+    } cases[] = {{0x9000701A, true}, {0x80000013, true}, {0xA000000C, false}, {0xA0000003, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.tag);
+        seamTag = c.tag;
+        reports.clear();
+        tree.makeFile(L"copy/name", "n\r\n");
+        tree.makeFile(L"copy/marked/a", 10);
+        tree.makeFile(L"copy/marked/sub/b", 10);
+        tree.makeFile(L"copy/plain/c", 10);
+        const bool deleted = deleteDir(tree.path(L"copy"), record);
+        EXPECT_EQ(deleted, c.entered);
+        if (c.entered) {
+            EXPECT_FALSE(tree.exists(L"copy"));
+            EXPECT_EQ(reports.back(), (Report{100, 4, 4}));
+        } else {
+            // Seen as a link, it is never entered: what it holds stays, and so does the copy.
+            EXPECT_TRUE(tree.exists(L"copy/marked/sub/b"));
+            EXPECT_TRUE(tree.exists(L"copy/name"));
+            for (const Report& r : reports)
+                EXPECT_EQ(r.filesTotal, 2);
+            ASSERT_TRUE(removeTree(tree.path(L"copy")));
+        }
+    }
+}
+
+TEST_F(TaggedFolders, ACloudFolderPassedToDeleteIsDeletedLikeAFolder) {
+    seamTag = 0x9000701A;
+    tree.makeFile(L"marked copy/name", "n\r\n");
+    tree.makeFile(L"marked copy/.minecraft/a", 10);
+    EXPECT_TRUE(deleteDir(tree.path(L"marked copy"), record));
+    EXPECT_FALSE(tree.exists(L"marked copy"));
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 } // namespace

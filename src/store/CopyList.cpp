@@ -99,6 +99,8 @@ void scanCopies() {
     const std::wstring store = storeFolder();
     enumerateDir(store, L"*", kScanMask, [&](const DirEntry& entry) {
         if (entry.name == L"." || entry.name == L".." || entry.name == kDefaultFolder) return true;
+        // Win32 paths drop a trailing dot or space, so minecrafts\X. would read and delete X instead.
+        if (entry.name.back() == L'.' || entry.name.back() == L' ') return true;
         const std::wstring copyFolder = joinPath(store, entry.name);
         const std::wstring nameFile = joinPath(copyFolder, kNameFile);
         if (!fileExists(nameFile)) return true;

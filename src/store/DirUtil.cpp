@@ -25,8 +25,7 @@ class PathGuard {
     explicit PathGuard(bool followLinks) : followLinks_(followLinks) {}
 
     // The folder whose path (with trailing backslash) has this length in the walk's buffer is entered.
-    void push(std::size_t length, std::uint32_t attributes) {
-        const bool link = (attributes & kAttrReparsePoint) != 0;
+    void push(std::size_t length, bool link) {
         levels_.push_back(Level{length, link});
         if (link) ++linksOnPath_;
     }
@@ -36,8 +35,7 @@ class PathGuard {
     }
 
     // path: the folder entry's full path; the folders on the current path are its prefixes.
-    bool mayEnter(std::uint32_t attributes, const std::wstring& path) {
-        const bool link = (attributes & kAttrReparsePoint) != 0;
+    bool mayEnter(bool link, const std::wstring& path) {
         if (link && !followLinks_) return false;
         if (!link && linksOnPath_ == 0) return true;
         FolderId target;
@@ -74,7 +72,7 @@ class MeasureWalk {
         : path_(withTrailingBackslash(root)), guard_(followLinks), bytes_(bytes), files_(files) {}
 
     void run() {
-        guard_.push(path_.size(), 0);
+        guard_.push(path_.size(), false);
         level();
     }
 
@@ -90,9 +88,9 @@ class MeasureWalk {
             if (isDotEntry(entry.name)) return true;
             path_.resize(length);
             path_ += entry.name;
-            if (guard_.mayEnter(entry.attributes, path_)) {
+            if (guard_.mayEnter(entry.isLink(), path_)) {
                 path_ += L'\\';
-                guard_.push(path_.size(), entry.attributes);
+                guard_.push(path_.size(), entry.isLink());
                 level();
                 guard_.pop();
             }
@@ -125,7 +123,7 @@ class CopyWalk {
     }
 
     bool run() {
-        guard_.push(source_.size(), 0);
+        guard_.push(source_.size(), false);
         return level();
     }
 
@@ -134,7 +132,7 @@ class CopyWalk {
         bool result = true;
         const std::size_t sourceLength = source_.size();
         const std::size_t destLength = dest_.size();
-        enumerateDir(source_, L"*", kEveryEntry, [&](const DirEntry& entry) {
+        const Enumeration end = enumerateDir(source_, L"*", kEveryEntry, [&](const DirEntry& entry) {
             if (entry.isFolder() && isDotEntry(entry.name)) return true;
             source_.resize(sourceLength);
             source_ += entry.name;
@@ -143,11 +141,11 @@ class CopyWalk {
             if (entry.isFolder()) {
                 if (!createFolder(dest_)) {
                     result = false;
-                } else if (guard_.mayEnter(entry.attributes, source_) && !isDest(source_)) {
+                } else if (guard_.mayEnter(entry.isLink(), source_) && !isDest(source_)) {
                     // A link back to a folder on the current path stays the empty folder just made.
                     source_ += L'\\';
                     dest_ += L'\\';
-                    guard_.push(source_.size(), entry.attributes);
+                    guard_.push(source_.size(), entry.isLink());
                     result = level();
                     guard_.pop();
                 }
@@ -158,6 +156,9 @@ class CopyWalk {
             }
             return result;
         });
+        // A folder that could not be read, or whose listing broke off, would leave its files out of a copy
+        // that looks whole; one that is simply not there (it vanished meanwhile) has nothing to miss.
+        if (end == Enumeration::Failed) result = false;
         source_.resize(sourceLength);
         dest_.resize(destLength);
         return result;
@@ -178,58 +179,101 @@ class CopyWalk {
     FolderId destId_;
 };
 
+// The store lists a copy for as long as its name file is there.
+bool isNameFile(const std::wstring& name) {
+    return name.size() == 4 && (name[0] | 0x20) == L'n' && (name[1] | 0x20) == L'a' && (name[2] | 0x20) == L'm' &&
+           (name[3] | 0x20) == L'e';
+}
+
 class DeleteWalk {
   public:
     DeleteWalk(const std::wstring& folder, WalkContext& context)
         : path_(withTrailingBackslash(folder)), context_(context) {}
 
-    bool run() { return level(); }
+    bool run() {
+        const bool result = level(true);
+        if (!haveNameFile_) return result;
+        // A name file deleted while the rest stays would hide that rest from the list for good, and the
+        // folder's name would be taken; so it goes last, and only once nothing else is left.
+        return result && nothingButTheNameFile() && deleteOne(nameFile_);
+    }
 
   private:
-    bool level() {
+    bool level(bool top) {
         bool result = true;
         const std::size_t length = path_.size();
         enumerateDir(path_, L"*", kEveryEntry, [&](const DirEntry& entry) {
             if (entry.isFolder() && isDotEntry(entry.name)) return true;
+            if (top && !entry.isFolder() && isNameFile(entry.name)) {
+                nameFile_ = entry;
+                haveNameFile_ = true;
+                return true;
+            }
             path_.resize(length);
             path_ += entry.name;
             if (entry.isFolder()) {
-                // A link is never entered, so nothing outside the folder being deleted is ever touched. On
-                // Windows RemoveDirectoryW removes the link and leaves its target alone; under Wine it acts
-                // on the target and fails while that holds anything, which leaves the link and reports false.
-                if ((entry.attributes & kAttrReparsePoint) == 0) {
-                    path_ += L'\\';
-                    result = level();
-                    path_.resize(length + entry.name.size());
-                    // A sub-folder that could not be emptied stays; the walk goes on, and the failure
-                    // surfaces when the folder holding it cannot be removed.
-                    if (!result) return true;
-                } else {
+                if (entry.isLink()) {
+                    // A link is never entered, so nothing outside the folder being deleted is ever touched.
+                    if (!removeLink(path_)) {
+                        result = false;
+                        return false;
+                    }
                     result = true;
+                    return true;
                 }
+                path_ += L'\\';
+                result = level(false);
+                path_.resize(length + entry.name.size());
+                // A sub-folder that could not be emptied stays; the walk goes on, and the failure surfaces
+                // when the folder holding it cannot be removed.
+                if (!result) return true;
                 if (!removeFolder(path_)) {
                     result = false;
                     return false;
                 }
                 return true;
             }
-            // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen
-            // from the deletion itself.
-            if ((entry.attributes & kAttrReadOnly) != 0)
-                setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
-            if (!deleteFile(path_)) {
+            path_.resize(length);
+            if (!deleteOne(entry)) {
                 result = false;
                 return false;
             }
-            report(context_, entry.size);
             return true;
         });
         path_.resize(length);
         return result;
     }
 
+    // entry: a file of the folder whose path (with trailing backslash) is in the buffer.
+    bool deleteOne(const DirEntry& entry) {
+        const std::size_t length = path_.size();
+        path_ += entry.name;
+        // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen from
+        // the deletion itself.
+        if ((entry.attributes & kAttrReadOnly) != 0) setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
+        const bool deleted = deleteFile(path_);
+        path_.resize(length);
+        if (deleted) report(context_, entry.size);
+        return deleted;
+    }
+
+    // A later sub-folder that succeeds hides an earlier failure from the walk's result, and files may have
+    // appeared meanwhile, so the folder itself is asked.
+    bool nothingButTheNameFile() {
+        bool only = true;
+        const Enumeration end = enumerateDir(path_, L"*", kEveryEntry, [&](const DirEntry& entry) {
+            if (entry.isFolder() && isDotEntry(entry.name)) return true;
+            if (!entry.isFolder() && entry.name == nameFile_.name) return true;
+            only = false;
+            return false;
+        });
+        return only && end == Enumeration::Ended;
+    }
+
     std::wstring path_;
     WalkContext& context_;
+    bool haveNameFile_ = false;
+    DirEntry nameFile_{};
 };
 
 } // namespace
@@ -269,8 +313,12 @@ void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& fil
 
 std::uint8_t dirutil_detail::percentDone(std::int64_t bytesDone, std::int64_t bytesTotal,
                                          std::int64_t filesDone, std::int64_t filesTotal) {
-    if (bytesTotal == 0)
-        return static_cast<std::uint8_t>(filesTotal > 0 ? filesDone * 100 / filesTotal : 100);
+    // By files only when the tree held no bytes; files that appeared after the counting must not run the bar
+    // past its end, so this share stays within 0 to 100.
+    if (bytesTotal == 0) {
+        if (filesTotal <= 0 || filesDone >= filesTotal) return 100;
+        return static_cast<std::uint8_t>(filesDone <= 0 ? 0 : filesDone * 100 / filesTotal);
+    }
     // Division first, then * 100, and the floor of what that arithmetic gives: 53 of 100 bytes is 52 percent
     // this way, a step behind the exact quotient, which is the rule and not a slip.
     const long double share = static_cast<long double>(bytesDone) / static_cast<long double>(bytesTotal);
@@ -305,8 +353,8 @@ bool deleteDir(const std::wstring& folder, TProgressProc progress) {
     // removed anyway: refused before anything inside is touched.
     if (folder.empty() || parentDir(folder) == folder) return false;
     // A link passed as the folder is removed as a link, its target never emptied, as for links inside.
-    const std::uint32_t attributes = fileAttributes(folder);
-    if (attributes != kAttrInvalid && (attributes & kAttrReparsePoint) != 0) return removeFolder(folder);
+    DirEntry self;
+    if (findEntry(folder, self) && self.isFolder() && self.isLink()) return removeLink(folder);
     WalkContext context;
     context.progress = progress;
     // Measured the way it is deleted, links not entered, so the count and the percentage match what goes.

@@ -11,15 +11,18 @@ std::wstring parentDir(const std::wstring& path);
 bool isValidDirName(const std::wstring& name);
 // Adds the tree's byte and file counts to bytes and files; a missing folder leaves them alone.
 void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
+// False as well when a folder of the source could not be read or its listing broke off: files are missing.
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
              TProgressProc progress);
+// Links are removed as links and never entered (see removeLink). A file "name" at the top of the tree goes
+// last, and only when everything else is gone, so a copy that could not be deleted whole stays listed.
 bool deleteDir(const std::wstring& folder, TProgressProc progress);
 
 // The recursive workers and the walk context one copyDir or deleteDir call shares with them.
 namespace dirutil_detail {
 // The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double
 // (the 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the
-// tree it is taken by files instead, so a tree of empty files still moves the bar.
+// tree it is taken by files instead, so a tree of empty files still moves the bar; that share stays in 0..100.
 std::uint8_t percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
                          std::int64_t filesTotal);
 

@@ -62,30 +62,75 @@ std::wstring longPath(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
+bool isLink(std::uint32_t attributes, std::uint32_t reparseTag) {
+    if ((attributes & kAttrReparsePoint) == 0) return false;
+    return reparseTag == 0 || (reparseTag & kTagNameSurrogate) != 0;
+}
+
 bool DirEntry::isFolder() const {
     return (attributes & kAttrDirectory) != 0;
 }
 
-bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
-                  const std::function<bool(const DirEntry&)>& onEntry) {
+namespace {
+
+EntrySeam entrySeam = nullptr;
+
+void fillEntry(const WIN32_FIND_DATAW& data, DirEntry& entry) {
+    entry.name.assign(data.cFileName);
+    entry.attributes = data.dwFileAttributes;
+    entry.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                           data.nFileSizeLow);
+    // dwReserved0 holds the tag only under the reparse attribute; otherwise it is undefined.
+    entry.reparseTag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
+    if (entrySeam != nullptr) entrySeam(entry);
+}
+
+bool underWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+} // namespace
+
+void setEntrySeam(EntrySeam seam) {
+    entrySeam = seam;
+}
+
+Enumeration enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
+                         const std::function<bool(const DirEntry&)>& onEntry) {
     const std::wstring search = joinPath(dir, pattern);
     std::wstring scratch;
     WIN32_FIND_DATAW data;
     FindHandle find(FindFirstFileExW(sysPath(search, scratch), FindExInfoBasic, &data, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!find) return false;
+    if (!find) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Enumeration::Missing
+                                                                                : Enumeration::Failed;
+    }
     const std::uint32_t excluded = ~mask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                             0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY);
     // One entry reused for the whole folder: its name keeps its capacity, so most entries cost no allocation.
     DirEntry entry;
     do {
         if ((data.dwFileAttributes & excluded) != 0) continue;
-        entry.name.assign(data.cFileName);
-        entry.attributes = data.dwFileAttributes;
-        entry.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                               data.nFileSizeLow);
-        if (!onEntry(entry)) break;
+        fillEntry(data, entry);
+        if (!onEntry(entry)) return Enumeration::Stopped;
     } while (FindNextFileW(find.get(), &data));
+    return GetLastError() == ERROR_NO_MORE_FILES ? Enumeration::Ended : Enumeration::Failed;
+}
+
+bool findEntry(const std::wstring& path, DirEntry& entry) {
+    std::wstring clean = path;
+    while (!clean.empty() && clean.back() == L'\\')
+        clean.pop_back();
+    if (clean.empty()) return false;
+    std::wstring scratch;
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW(sysPath(clean, scratch), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, 0));
+    if (!find) return false;
+    fillEntry(data, entry);
     return true;
 }
 
@@ -105,6 +150,12 @@ bool createFolder(const std::wstring& path) {
 }
 
 bool removeFolder(const std::wstring& path) {
+    std::wstring scratch;
+    return RemoveDirectoryW(sysPath(path, scratch)) != 0;
+}
+
+bool removeLink(const std::wstring& path) {
+    if (underWine()) return false;
     std::wstring scratch;
     return RemoveDirectoryW(sysPath(path, scratch)) != 0;
 }

@@ -9,26 +9,50 @@ std::wstring withTrailingBackslash(const std::wstring& path);             // "" 
 std::wstring joinPath(const std::wstring& dir, const std::wstring& name); // withTrailingBackslash(dir)+name
 std::wstring longPath(const std::wstring& path); // \\?\ form when needed; callers never use it
 
+// A reparse point that names another place (symbolic link, junction, and the like) carries this bit in its
+// tag; the placeholders of cloud-synced folders (OneDrive's 0x9000701A) do not, and are folders like any other.
+inline constexpr std::uint32_t kTagNameSurrogate = 0x20000000;
+
+// Whether an entry is a link for the walks: a reparse point whose tag names another place, or whose tag is
+// not known (Wine reports 0 for a Unix folder link).
+bool isLink(std::uint32_t attributes, std::uint32_t reparseTag);
+
 struct DirEntry {
     std::wstring name;
     std::uint32_t attributes;
     std::int64_t size;
+    std::uint32_t reparseTag = 0; // only when attributes carry kAttrReparsePoint
     bool isFolder() const;
+    bool isLink() const { return ::isLink(attributes, reparseTag); }
 };
+
+// How an enumeration ended: Missing when the folder was not there (or vanished), Failed when it could not be
+// read or stopped on an error before its last entry, Stopped when onEntry asked it to.
+enum class Enumeration { Ended, Stopped, Missing, Failed };
 
 // Enumerates dir's entries matching pattern (e.g. L"*") in file-system order with the classic attribute-mask
 // rule: an entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
 // left out (mask 511: nothing left out; mask 16: hidden/system left out, folders and plain files listed).
 // "." and ".." ARE reported (callers skip them). onEntry returns false to stop early.
-// Returns false when the enumeration cannot start. dir is read only before the first entry, so onEntry may
-// change the string passed as dir (the walks reuse one path buffer that way).
-bool enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
-                  const std::function<bool(const DirEntry&)>& onEntry);
+// dir is read only before the first entry, so onEntry may change the string passed as dir (the walks reuse
+// one path buffer that way).
+Enumeration enumerateDir(const std::wstring& dir, const std::wstring& pattern, std::uint32_t mask,
+                         const std::function<bool(const DirEntry&)>& onEntry);
+// The entry of path itself as its folder lists it; false when there is none.
+bool findEntry(const std::wstring& path, DirEntry& entry);
+
+// Tests make entries look as a file system Wine cannot make would report them (a cloud folder's tag); the
+// seam sees every entry enumerateDir and findEntry hand on. nullptr removes it.
+using EntrySeam = void (*)(DirEntry& entry);
+void setEntrySeam(EntrySeam seam);
 
 bool fileExists(const std::wstring& path);   // exists and is not a folder
 bool folderExists(const std::wstring& path); // exists and is a folder
 bool createFolder(const std::wstring& path); // one level
 bool removeFolder(const std::wstring& path);
+// Removes a folder link itself, never its target. Under Wine every call on a link acts on its target (an empty
+// target folder would be removed), so there the link is left and the result is false.
+bool removeLink(const std::wstring& path);
 std::wstring executablePath(); // full path of the running exe (no 260 limit)
 std::wstring programFolder();  // parentDir(executablePath()), or the override
 // Tests point the program at a folder of their own; an empty path removes the override.

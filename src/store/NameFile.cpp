@@ -18,13 +18,21 @@ constexpr DWORD kChunk = 64 * 1024;
 
 std::string toAnsi(const std::wstring& text) {
     if (text.empty()) return {};
-    // Characters the code page cannot hold become its default character (flags 0, no default given).
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    // Without WC_NO_BEST_FIT_CHARS the code page's best-fit table turns "Crème" into "Creme"; with it every
+    // character the code page cannot hold becomes its default character. Code pages such as UTF-8 refuse the
+    // flag, and they hold every character anyway.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int length = WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    if (length <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+        flags = 0;
+        length = WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    }
     if (length <= 0) throw IoError(GetLastError());
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), bytes.data(), length,
+                        nullptr, nullptr);
     return bytes;
 }
 
@@ -48,8 +56,14 @@ std::wstring fromAnsi(const std::string& bytes) {
 
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr) {
     const std::string content = toAnsi(name) + "\r\n" + toAnsi(descr) + "\r\n";
-    FileHandle file(CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring target = longPath(path);
+    // CREATE_ALWAYS refuses an existing hidden or system file unless it is asked for those same attributes.
+    const DWORD existing = GetFileAttributesW(target.c_str());
+    const DWORD kept = existing == INVALID_FILE_ATTRIBUTES || (existing & FILE_ATTRIBUTE_DIRECTORY) != 0
+                           ? 0
+                           : existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    FileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
     if (content.size() > MAXDWORD) throw IoError(ERROR_WRITE_FAULT);
     DWORD written = 0;

@@ -83,20 +83,6 @@ bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
 }
 
-// Runs a Unix program to its end through Wine's own spawn (a Unix program started with CreateProcessW gets no
-// process handle that can be waited on). True when it exited with 0.
-bool runUnix(const std::vector<std::string>& argv) {
-    using Spawn = LONG(CDECL*)(char* const* argv, int wait);
-    const auto spawn = reinterpret_cast<Spawn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
-    if (spawn == nullptr) return false;
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    return spawn(args.data(), 1) == 0;
-}
-
 // A link is removed as a link: its target, wherever it is, is never entered.
 bool removeLink(const std::wstring& path, DWORD attributes) {
     if (underWine()) {
@@ -186,6 +172,19 @@ std::string wineToUnix(const std::wstring& winePath) {
     std::string result = unixPath;
     HeapFree(GetProcessHeap(), 0, unixPath);
     return result;
+}
+
+// Wine's own spawn: a Unix program started with CreateProcessW gets no process handle that can be waited on.
+bool runUnix(const std::vector<std::string>& argv) {
+    using Spawn = LONG(CDECL*)(char* const* argv, int wait);
+    const auto spawn = reinterpret_cast<Spawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (spawn == nullptr) return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return spawn(args.data(), 1) == 0;
 }
 
 std::string toUtf8(const std::wstring& text) {

@@ -12,6 +12,8 @@
 std::wstring unixToWine(const std::string& unixPath);
 // The Unix path Wine uses for a Windows path; empty when not running under Wine or the path cannot be mapped.
 std::string wineToUnix(const std::wstring& winePath);
+// Runs a Unix program to its end (under Wine only); true when it exited with 0.
+bool runUnix(const std::vector<std::string>& argv);
 std::string toUtf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
 // Full Windows path of tests/helpers/<name>.cpp built as <build>/helpers/<name>.exe.
