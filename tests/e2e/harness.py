@@ -54,11 +54,16 @@ def to_wine(path):
 
 
 class Display:
-    """An Xvfb of our own on a display number nobody uses; stopped by its pid."""
+    """An Xvfb of our own on a display number nobody uses, with a small window manager (openbox) as a person's
+    desktop has one; both stopped by their pids. Without a window manager Wine waits about two seconds at every
+    hide of a window, and there is no activation to switch between programs."""
 
-    def __init__(self, log_dir):
+    def __init__(self, log_dir, source_dir):
         self.log_path = Path(log_dir) / "e2e-xvfb.log"
+        self.wm_log_path = Path(log_dir) / "e2e-openbox.log"
+        self.wm_config = Path(source_dir) / "tests" / "e2e" / "openbox.xml"
         self.proc = None
+        self.wm = None
         self.name = None
 
     def start(self):
@@ -75,6 +80,20 @@ class Display:
                  "Xvfb to start")
         check(self.proc.poll() is None, f"Xvfb {self.name} ended at once; see {self.log_path}")
         self.add_polish_keys()
+        self.start_window_manager()
+
+    def start_window_manager(self):
+        check(shutil.which("openbox"), "openbox is missing (scripts/setup.sh installs it)")
+        env = dict(os.environ, DISPLAY=self.name)
+        with open(self.wm_log_path, "w") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.wm_config)],
+                                       env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+        def managing():
+            check(self.wm.poll() is None, f"openbox ended at once; see {self.wm_log_path}")
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True)
+            return b"window id" in out.stdout
+        wait_for(managing, 10, "openbox to manage the display")
 
     def add_polish_keys(self):
         """Puts Polish letters on key codes that carry nothing, lower case plain and upper case with Shift, as
@@ -138,13 +157,14 @@ class Display:
             x11.XCloseDisplay(display)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        for proc in (self.wm, self.proc):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
 
 
 class Wine:
@@ -200,8 +220,9 @@ class Wine:
 
 
 class X:
-    """xdotool, xwininfo and import on the suite's display. With no window manager the X focus stays with the
-    window under the pointer, so the suite clicks into a window, and leaves the pointer there, before it types."""
+    """xdotool, xwininfo, xprop and import on the suite's display. The window manager gives the keyboard to the
+    window clicked last, so the suite clicks into a window before it types, except where a case checks where
+    the keyboard went by itself."""
 
     def __init__(self, display):
         self.env = dict(os.environ)
@@ -236,6 +257,28 @@ class X:
         if "IsViewable" not in text:
             return None
         return values["x"], values["y"], values["w"], values["h"]
+
+    def active_window(self):
+        """The window the window manager calls active (_NET_ACTIVE_WINDOW), or None."""
+        out = self.run("xdotool", "getactivewindow", check_rc=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def frame_top(self, win):
+        """The height of the title bar the window manager puts above the window (_NET_FRAME_EXTENTS)."""
+        out = self.run("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check_rc=False)
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return int(m.group(3)) if m else 0
+
+    def click_title(self, win):
+        """Clicks the middle of the window's title bar, as a person brings a window back to the front without
+        touching anything inside it."""
+        g = self.geometry(win)
+        check(g is not None, f"window {win} is gone")
+        top = self.frame_top(win)
+        check(top > 0, f"window {win} has no title bar from the window manager")
+        self.run("xdotool", "mousemove", str(g[0] + g[2] // 2), str(g[1] - top // 2))
+        time.sleep(0.05)
+        self.run("xdotool", "click", "1")
 
     def title(self, win):
         return self.run("xdotool", "getwindowname", str(win), check_rc=False).strip()
@@ -530,7 +573,7 @@ class Suite:
         self.build_dir = Path(build_dir)
         self.shots_dir = self.build_dir / "e2e-shots"
         self.keep = keep
-        self.display = Display(self.build_dir)
+        self.display = Display(self.build_dir, self.source_dir)
         self.wine = None
         self.x = None
         self.tmp_root = None

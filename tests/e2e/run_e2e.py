@@ -1,5 +1,6 @@
-"""Runs the end-to-end suite: the journeys and the faults, each from a fresh program folder, on an X display and
-in a Wine prefix of the suite's own. Screenshots land in <build>/e2e-shots/<case>/.
+"""Runs the end-to-end suite: the journeys, the faults and the switching between programs, each from a fresh
+program folder, on an X display (with a window manager) and in a Wine prefix of the suite's own. Screenshots
+land in <build>/e2e-shots/<case>/.
 
   /usr/bin/python3 tests/e2e/run_e2e.py SOURCE_DIR BUILD_DIR [-k SUBSTRING ...] [--keep] [--docs DIR]
 
@@ -18,6 +19,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import Suite  # noqa: E402
 import faults  # noqa: E402
 import journeys  # noqa: E402
+import switching  # noqa: E402
 
 
 def main():
@@ -29,7 +31,7 @@ def main():
     parser.add_argument("--docs")
     args = parser.parse_args()
 
-    cases = journeys.JOURNEYS + faults.FAULTS
+    cases = journeys.JOURNEYS + faults.FAULTS + switching.SWITCHING
     if args.k:
         cases = [(n, f) for n, f in cases if any(k in n for k in args.k)]
     suite = Suite(args.source_dir, args.build_dir, keep=args.keep)
