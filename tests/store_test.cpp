@@ -4,6 +4,7 @@
 #include "TempTree.h"
 
 #include "store/CopyList.h"
+#include "store/DirUtil.h"
 #include "store/FileSystem.h"
 #include "store/IoError.h"
 #include "store/NameFile.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -225,6 +228,11 @@ TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
         {L"wszystkie", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ",
          "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF", L"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"},
         {L"cyrylica", L"Жук", "???", L"???"},
+        // No best fit: a character the code page lacks is the replacement character, not a look-alike.
+        {L"akcent", L"Crème", "Cr?me", L"Cr?me"},
+        {L"tylda", L"Peña", "Pe?a", L"Pe?a"},
+        {L"makron", L"Māra ā", "M?ra ?", L"M?ra ?"},
+        {L"mieszane", L"Żółw è Ж", "\xAF\xF3\xB3w ? ?", L"Żółw ? ?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toUtf8(c.dirName));
@@ -400,6 +408,139 @@ TEST_F(StoreTest, AFolderForTheDefaultDescriptionThatCannotBeMadeIsReportedThenT
     destroyDialog();
     releaseBitmaps();
     removeFont();
+}
+
+// CREATE_ALWAYS refuses a hidden or system file unless asked for its attributes; "Edytuj" and the name file
+// that came along with "Kopiuj" go through this write.
+TEST_F(StoreTest, AHiddenOrSystemNameFileIsRewrittenAndKeepsItsAttributes) {
+    const DWORD cases[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE};
+    for (const DWORD attributes : cases) {
+        SCOPED_TRACE(attributes);
+        const std::wstring path = tree.makeFile(L"minecrafts\\A\\name", "stara\r\nstary opis\r\n");
+        tree.setAttributes(L"minecrafts\\A\\name", attributes);
+        const DWORD before = tree.attributes(L"minecrafts\\A\\name");
+        writeNameFile(path, L"nowa", L"nowy opis");
+        EXPECT_EQ(readFile(path), "nowa\r\nnowy opis\r\n");
+        EXPECT_EQ(tree.attributes(L"minecrafts\\A\\name") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                  before & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+        tree.setAttributes(L"minecrafts\\A\\name", FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// Made on the Unix side, as other tools or the Linux side of Wine can: Win32 drops a trailing dot or space,
+// so such a folder would be read and deleted as its namesake.
+TEST_F(StoreTest, FoldersEndingInADotOrASpaceAreNotListedAndNeverAliasAnother) {
+    makeCopy(L"X", "Iks\r\nopis\r\n");
+    tree.makeFile(L"minecrafts\\X\\.minecraft\\f", 10);
+    const std::string unixStore = wineToUnix(store());
+    ASSERT_FALSE(unixStore.empty()) << "needs Wine's Unix side";
+    for (const std::string name : {"X.", "X ", "Y.", "Z. ."}) {
+        const std::string folder = unixStore + "/" + name;
+        ASSERT_TRUE(runUnix({"/bin/sh", "-c", "mkdir -p \"$1/.minecraft\" && printf 'Obcy\\r\\n' > \"$1/name\" && "
+                                              "printf 'x' > \"$1/.minecraft/g\"",
+                             "sh", folder}))
+            << name;
+    }
+
+    refreshList(false);
+
+    EXPECT_NE(entry(L"X"), nullptr);
+    EXPECT_EQ(copyList->ItemsCount, 2) << "the default entry and X only";
+    for (const MCDir& e : copyList->Items)
+        EXPECT_NE(e.Name, L"Obcy") << toUtf8(e.dirName);
+
+    ASSERT_TRUE(deleteDir(joinPath(store(), L"X"), nullptr));
+    EXPECT_FALSE(tree.exists(L"minecrafts\\X"));
+    for (const std::string name : {"X.", "X "})
+        EXPECT_TRUE(runUnix({"/usr/bin/test", "-f", unixStore + "/" + name + "/.minecraft/g"})) << name;
+}
+
+// A name file is whatever bytes lie on disk. Each round writes random name files (line breaks of every
+// kind, NUL, long lines, lines across the reader's 64 KiB chunks) and rebuilds the list; the texts must be
+// the first two lines as the rules say, the line break not part of them.
+struct ExpectedTexts {
+    std::wstring name;
+    std::wstring descr;
+};
+
+std::wstring cp1250Text(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    const int size = MultiByteToWideChar(1250, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(1250, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
+    return text;
+}
+
+ExpectedTexts expectedTexts(const std::string& content) {
+    std::size_t at = 0;
+    // A line ends at LF; a CR right before that LF belongs to the break, any other CR is text.
+    const auto line = [&] {
+        const std::size_t lf = content.find('\n', at);
+        std::string text = content.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+        at = lf == std::string::npos ? content.size() : lf + 1;
+        if (lf != std::string::npos && !text.empty() && text.back() == '\r') text.pop_back();
+        return cp1250Text(text);
+    };
+    ExpectedTexts texts;
+    texts.name = at == content.size() ? L"Brak nazwy" : line();
+    texts.descr = at == content.size() ? L"Brak opisu" : line();
+    return texts;
+}
+
+std::string randomNameFile(std::mt19937& random) {
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    std::string content;
+    const unsigned pieces = below(8);
+    for (unsigned i = 0; i < pieces; ++i) {
+        switch (below(9)) {
+        case 0: content += "\r\n"; break;
+        case 1: content += '\n'; break;
+        case 2: content += '\r'; break;
+        case 3: content += '\0'; break;
+        case 4: // a long line, its end near a chunk border of the reader
+            content += std::string(65536 - content.size() % 65536 - 1 + below(3), static_cast<char>('a' + below(26)));
+            break;
+        default: {
+            const unsigned length = 1 + below(40);
+            for (unsigned k = 0; k < length; ++k)
+                content += static_cast<char>(below(256));
+        }
+        }
+    }
+    return content;
+}
+
+TEST_F(StoreTest, NameFilesOfAnyContentGiveTheirFirstTwoLines) {
+    const unsigned seed = static_cast<unsigned>(GetTickCount64());
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    constexpr int kRounds = 15;
+    constexpr int kCopiesPerRound = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        std::map<std::wstring, ExpectedTexts> expected;
+        std::map<std::wstring, std::string> contents;
+        for (int i = 0; i < kCopiesPerRound; ++i) {
+            const std::wstring dirName = L"r" + std::to_wstring(round) + L"_" + std::to_wstring(i);
+            const std::string content = randomNameFile(random);
+            makeCopy(dirName, content);
+            expected[dirName] = expectedTexts(content);
+            contents[dirName] = content;
+        }
+        refreshList(false);
+        ASSERT_EQ(copyList->ItemsCount, 1 + kCopiesPerRound);
+        for (const auto& [dirName, texts] : expected) {
+            const MCDir* e = entry(dirName);
+            ASSERT_NE(e, nullptr) << toUtf8(dirName);
+            const bool same = e->Name == texts.name && e->Descr == texts.descr;
+            EXPECT_TRUE(same) << toUtf8(dirName) << ": " << contents[dirName].size() << " bytes, name "
+                              << e->Name.size() << "/" << texts.name.size() << " units, description "
+                              << e->Descr.size() << "/" << texts.descr.size() << " units";
+            if (!same) return;
+        }
+        for (const auto& [dirName, texts] : expected)
+            ASSERT_TRUE(removeTree(tree.path(L"minecrafts\\" + dirName)));
+    }
 }
 
 } // namespace
