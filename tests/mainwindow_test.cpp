@@ -18,6 +18,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -472,6 +474,50 @@ TEST_F(MainWindow, AnActivationWhileAPromptIsOpenRefreshesOnlyAfterItCloses) {
     // The refresh stopped on the missing name file, as any refresh there does.
     EXPECT_NE(tk::Application.lastErrorReport, L"");
     tk::Application.lastErrorReport.clear();
+}
+
+// Hiding the active dialog while its owner is still disabled would hand the activation to another window, so
+// the owner is enabled first; afterwards it is the active window with the keyboard, also when the user went
+// to another window and came back while the dialog was open.
+TEST_F(MainWindow, TheMainWindowIsEnabledBeforeTheDialogHidesAndActiveAfterIt) {
+    open(0);
+    static bool ownerEnabledAtHide;
+    static bool hideSeen;
+    ownerEnabledAtHide = false;
+    hideSeen = false;
+    const SUBCLASSPROC watchHide = [](HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (msg == WM_WINDOWPOSCHANGING && (reinterpret_cast<WINDOWPOS*>(l)->flags & SWP_HIDEWINDOW)) {
+            hideSeen = true;
+            ownerEnabledAtHide = IsWindowEnabled(Form1->handle()) != 0;
+        }
+        return DefSubclassProc(h, msg, w, l);
+    };
+    ASSERT_TRUE(SetWindowSubclass(Form2->handle(), watchHide, 7, 0));
+    HWND other = CreateWindowExW(0, L"STATIC", L"inny program", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 200,
+                                 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(other);
+    for (WORD key : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(key);
+        hideSeen = false;
+        DialogScript script;
+        script.next([key, other] {
+            SetForegroundWindow(other);
+            tk::Application.processMessages();
+            SetForegroundWindow(Form2->handle());
+            tk::Application.processMessages();
+            queueKey(key);
+        });
+        dialogText = L"Podaj nazwę";
+        Form2->InitWindow(wtInput, ptNone);
+        Form2->showModal();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_TRUE(hideSeen);
+        EXPECT_TRUE(ownerEnabledAtHide);
+        EXPECT_EQ(GetActiveWindow(), hwnd());
+        EXPECT_EQ(GetFocus(), hwnd());
+    }
+    DestroyWindow(other);
+    RemoveWindowSubclass(Form2->handle(), watchHide, 7);
 }
 
 TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
