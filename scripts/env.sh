@@ -27,20 +27,36 @@ build_tarrowin() {
 # With no window manager Wine waits about two seconds at every hide of a window, and activation and focus do
 # not behave as on a person's desktop.
 start_xvfb() {
-  local n=99
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=:$n
-  local up=0
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && { up=1; break; }; sleep 0.1; done
-  [ "$up" = 1 ] || { echo "Xvfb did not start; see $BUILD_DIR/xvfb.log" >&2; return 1; }
-  start_wm
+  local n=99 attempt
+  for attempt in 1 2 3 4 5; do
+    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=:$n
+    # The socket appears before the server takes connections; a client that answers proves it is up. Ours
+    # must still run after the answer, or the answer came from a server that took the number just before it.
+    for _ in $(seq 100); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if xprop -root >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
+        start_wm
+        return
+      fi
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    n=$((n + 1))
+  done
+  XVFB_PID=""
+  echo "Xvfb did not start; see $BUILD_DIR/xvfb.log" >&2
+  return 1
 }
 
 # Starts openbox on $DISPLAY and waits until it has taken the screen; sets WM_PID.
 start_wm() {
-  openbox --sm-disable >"$BUILD_DIR/openbox.log" 2>&1 </dev/null &
+  local config
+  config=$(dirname "${BASH_SOURCE[0]}")/openbox.xml
+  openbox --sm-disable --config-file "$config" >"$BUILD_DIR/openbox.log" 2>&1 </dev/null &
   WM_PID=$!
   for _ in $(seq 100); do
     # A window manager that has taken the screen names its check window on the root window.
