@@ -1,5 +1,6 @@
 #include "ui/MCButtons.h"
 
+#include <string_view>
 #include <utility>
 
 int TMCButtons::add(const std::wstring& buttonCaption, int bX, int bY) {
@@ -66,36 +67,107 @@ void TMCButtons::drawButton(tk::TCanvas& C, int bX, int bY, int Width, bool Hove
     C.draw(bX + Width - 3, bY, right);
 }
 
+namespace {
+
+bool isSeparator(wchar_t ch) { return ch == L' ' || ch == L'\r' || ch == L'\n'; }
+
+// Walks the words of a text one at a time, so a drawing that stops early never splits the rest.
+class DescriptionWords {
+public:
+    explicit DescriptionWords(std::wstring_view text) : text_(text) {}
+
+    // Moves to the start of the next word; false when none is left.
+    bool next() {
+        while (start_ < text_.size() && isSeparator(text_[start_])) ++start_;
+        return start_ < text_.size();
+    }
+
+    // The current word, or only its first `limit` characters when it may be longer; `whole` tells which.
+    std::wstring_view word(std::size_t limit, bool& whole) const {
+        const std::size_t bound = limit < text_.size() - start_ ? start_ + limit : text_.size();
+        const std::size_t end = wordEnd(bound);
+        whole = end < bound || bound == text_.size();
+        return text_.substr(start_, end - start_);
+    }
+
+    void skip() { start_ = wordEnd(text_.size()); }
+
+private:
+    // Where the current word ends, looking no further than bound.
+    std::size_t wordEnd(std::size_t bound) const {
+        std::size_t i = start_;
+        while (i < bound) {
+            const wchar_t ch = text_[i];
+            if (isSeparator(ch)) return i;
+            ++i;
+            if (ch == L'\'' || ch == L'"') {
+                // Nothing separates up to the closing quote; a quoted name may run for megabytes.
+                const std::size_t close = text_.substr(0, bound).find(ch, i);
+                if (close == std::wstring_view::npos) return bound;
+                i = close + 1;
+            }
+        }
+        return bound;
+    }
+
+    std::wstring_view text_;
+    std::size_t start_ = 0;
+};
+
+} // namespace
+
 std::vector<std::wstring> splitDescription(const std::wstring& Descr) {
     std::vector<std::wstring> words;
-    std::wstring word;
-    wchar_t quote = 0; // the quote character of the open quoted run, 0 outside one
-    for (wchar_t ch : Descr) {
-        if (quote) {
-            word += ch;
-            if (ch == quote) quote = 0;
-        } else if (ch == L' ' || ch == L'\r' || ch == L'\n') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += ch;
-            if (ch == L'\'' || ch == L'"') quote = ch;
-        }
+    DescriptionWords cursor(Descr);
+    while (cursor.next()) {
+        bool whole = false;
+        words.emplace_back(cursor.word(Descr.size(), whole));
+        cursor.skip();
     }
-    if (!word.empty()) words.push_back(std::move(word));
     return words;
 }
 
+namespace {
+
+// The piece for the current word, a space and the word, and its width. A word of megabytes is cut once its
+// measured part reaches past both the wrapping width and the picture's right edge: the rest can neither show
+// (a glyph starts where the advances before it end) nor change where later words go (a piece wider than the
+// width starts a line of its own and ends it, whatever its exact width).
+int pieceFor(const DescriptionWords& words, tk::TCanvas& C, int BeginX, int Width, int right, std::wstring& piece) {
+    constexpr std::size_t kShortWord = 256;
+    for (std::size_t limit = kShortWord;; limit *= 2) {
+        bool whole = false;
+        std::wstring_view word = words.word(limit, whole);
+        // Never between the two halves of a character beyond the 16-bit range.
+        if (!whole && word.back() >= 0xD800 && word.back() <= 0xDBFF) word = words.word(limit + 1, whole);
+        piece.assign(1, L' ');
+        piece.append(word);
+        const int w = C.textWidth(piece);
+        if (whole || (w > Width && BeginX + w >= right)) return w;
+    }
+}
+
+} // namespace
+
 void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight) {
+    // Lines only go down, so nothing from a line that starts below the picture on can show; a description
+    // of megabytes then costs what its visible lines cost.
+    const RECT area = C.bounds();
+    auto below = [&](int lineTop) { return LineHeight >= 0 && BeginY + lineTop >= area.bottom; };
+    DescriptionWords words(Descr);
+    std::wstring piece;
     int x = 0, y = 0;
-    for (const std::wstring& word : splitDescription(Descr)) {
-        std::wstring piece = L" " + word;
-        int w = C.textWidth(piece);
+    while (!below(y) && words.next()) {
+        const int w = pieceFor(words, C, BeginX, Width, area.right, piece);
         if (x + w > Width) {
             x = 0;
             y += LineHeight;
+            if (below(y)) return;
         }
         C.textOut(BeginX + x, BeginY + y, piece);
         x += w;
+        // Past the width, the next piece starts the next line whatever it holds.
+        if (x > Width && below(y + LineHeight)) return;
+        words.skip();
     }
 }

@@ -111,7 +111,7 @@ HBITMAP createTopDownDib(int width, int height, std::uint32_t** bits) {
 // How much of a line drawn from x can reach the picture. A name file of megabytes on one line would cost
 // seconds per paint drawn whole; glyphs start where the advances of those before them end and never reach
 // back, so once a prefix ends past the right edge nothing after it can show. Short texts are drawn whole.
-std::size_t visibleLength(HDC dc, int x, const std::wstring& text) {
+std::size_t visibleLength(HDC dc, int x, std::wstring_view text) {
     constexpr std::size_t kShort = 256;
     RECT clip{};
     if (text.size() <= kShort || GetClipBox(dc, &clip) == ERROR) return text.size();
@@ -119,7 +119,7 @@ std::size_t visibleLength(HDC dc, int x, const std::wstring& text) {
         // Never end between the two halves of a character beyond the 16-bit range.
         if (IS_HIGH_SURROGATE(text[n - 1])) ++n;
         SIZE size{0, 0};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(n), &size);
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(n), &size);
         if (x + size.cx >= clip.right) return n;
     }
     return text.size();
@@ -177,24 +177,31 @@ void TCanvas::lineTo(int x, int y) {
     penPos_ = {x, y};
 }
 
-void TCanvas::textOut(int x, int y, const std::wstring& text) {
+void TCanvas::textOut(int x, int y, std::wstring_view text) {
     if (!dc_ || text.empty()) return;
     selected font(dc_, cachedFont(Font.Name, Font.Size));
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, Font.Color);
     SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    TextOutW(dc_, x, y, text.c_str(), static_cast<int>(visibleLength(dc_, x, text)));
+    TextOutW(dc_, x, y, text.data(), static_cast<int>(visibleLength(dc_, x, text)));
 }
 
-SIZE TCanvas::textExtent(const std::wstring& text) {
+SIZE TCanvas::textExtent(std::wstring_view text) {
     SIZE size{0, 0};
     if (!dc_ || text.empty()) return size;
     selected font(dc_, cachedFont(Font.Name, Font.Size));
-    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
     return size;
 }
 
-int TCanvas::textWidth(const std::wstring& text) { return textExtent(text).cx; }
+int TCanvas::textWidth(std::wstring_view text) { return textExtent(text).cx; }
+
+RECT TCanvas::bounds() const {
+    RECT r{0, 0, 0, 0};
+    // No clip region is ever set on our canvases, so the clip box is the selected bitmap's rectangle.
+    if (dc_ && GetClipBox(dc_, &r) == ERROR) r = RECT{0, 0, 0, 0};
+    return r;
+}
 
 TBitmap::TBitmap(int width, int height) { setSize(width, height); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tk {
 
@@ -49,9 +50,11 @@ public:
     void moveTo(int x, int y);
     void lineTo(int x, int y); // the last point is not drawn
     // Text always has a transparent background; (x, y) is its top-left corner.
-    void textOut(int x, int y, const std::wstring& text);
-    int textWidth(const std::wstring& text);
-    SIZE textExtent(const std::wstring& text); // width and cell height
+    void textOut(int x, int y, std::wstring_view text);
+    int textWidth(std::wstring_view text);
+    SIZE textExtent(std::wstring_view text); // width and cell height
+    // The rectangle drawing can reach: the whole bitmap; empty without one.
+    RECT bounds() const;
 
     HDC handle() const { return dc_; }
 
