@@ -272,12 +272,12 @@ TEST(IsLink, OnlyNameSurrogatesAndUnknownTagsAreLinks) {
         bool link;
     } cases[] = {
         {folder, 0, false},
-        {folder, 0xA000000C, false}, // a tag without the attribute is left over, not a link
-        {reparse, 0xA000000C, true}, // symbolic link
-        {reparse, 0xA0000003, true}, // junction
-        {reparse, 0xA000001B, true}, // another name surrogate
-        {reparse, 0x2000ABCD, true}, // a third party's name surrogate
-        {reparse, 0, true},          // Wine's Unix folder link: unknown, so a link
+        {folder, 0xA000000C, false},  // a tag without the attribute is left over, not a link
+        {reparse, 0xA000000C, true},  // symbolic link
+        {reparse, 0xA0000003, true},  // junction
+        {reparse, 0xA000001B, true},  // another name surrogate
+        {reparse, 0x2000ABCD, true},  // a third party's name surrogate
+        {reparse, 0, true},           // Wine's Unix folder link: unknown, so a link
         {reparse, 0x9000701A, false}, // OneDrive's cloud folder
         {reparse, 0x9000001A, false}, // cloud files, other kinds
         {reparse, 0x80000013, false}, // deduplication
@@ -635,34 +635,40 @@ void recordWithNameFile(std::uint8_t percent, std::int64_t filesTotal, std::int6
     nameFileAtReport.push_back(pathExists(watchedNameFile));
 }
 
+// A file held right in .minecraft ends that folder's walk with false, and the walk of the copy folder goes on
+// to the next entry; one held deeper leaves a sub-folder that cannot be removed.
 TEST_F(DirUtilTest, TheNameFileGoesLastAndStaysWhileAnythingElseIsLeft) {
-    tree.makeFile(L"copy/name", "Kopia\r\nopis\r\n");
-    for (const wchar_t* rel : {L"copy/.minecraft/options.txt", L"copy/.minecraft/saves/w/level.dat",
-                               L"copy/.minecraft/versions/v.jar", L"copy/.minecraft/logs/latest.log",
-                               L"copy/inne.txt", L"copy/zz/plik"})
-        tree.makeFile(rel, 10);
-    watchedNameFile = tree.path(L"copy/name");
-    {
-        HeldFile held(tree.path(L"copy/.minecraft/logs/latest.log"));
-        ASSERT_TRUE(held.held());
+    for (const wchar_t* heldRel : {L"copy/.minecraft/launcher_log.txt", L"copy/.minecraft/logs/latest.log"}) {
+        SCOPED_TRACE(toUtf8(heldRel));
+        reports.clear();
+        tree.makeFile(L"copy/name", "Kopia\r\nopis\r\n");
+        for (const wchar_t* rel : {L"copy/.minecraft/options.txt", L"copy/.minecraft/saves/w/level.dat",
+                                   L"copy/.minecraft/versions/v.jar", L"copy/.minecraft/logs/latest.log",
+                                   L"copy/.minecraft/launcher_log.txt", L"copy/inne.txt", L"copy/zz/plik"})
+            tree.makeFile(rel, 10);
+        watchedNameFile = tree.path(L"copy/name");
+        {
+            HeldFile held(tree.path(heldRel));
+            ASSERT_TRUE(held.held());
+            nameFileAtReport.clear();
+            EXPECT_FALSE(deleteDir(tree.path(L"copy"), recordWithNameFile));
+            EXPECT_EQ(readFile(tree.path(L"copy/name")), "Kopia\r\nopis\r\n");
+            EXPECT_TRUE(tree.exists(heldRel));
+            for (bool present : nameFileAtReport)
+                EXPECT_TRUE(present);
+        }
+        reports.clear();
         nameFileAtReport.clear();
-        EXPECT_FALSE(deleteDir(tree.path(L"copy"), recordWithNameFile));
-        EXPECT_EQ(readFile(tree.path(L"copy/name")), "Kopia\r\nopis\r\n");
-        EXPECT_TRUE(tree.exists(L"copy/.minecraft/logs/latest.log"));
+        EXPECT_TRUE(deleteDir(tree.path(L"copy"), recordWithNameFile));
+        EXPECT_FALSE(tree.exists(L"copy"));
+        ASSERT_FALSE(nameFileAtReport.empty());
+        EXPECT_FALSE(nameFileAtReport.back()) << "the last report is the name file's";
+        nameFileAtReport.pop_back();
         for (bool present : nameFileAtReport)
             EXPECT_TRUE(present);
+        EXPECT_EQ(reports.back().percent, 100);
+        EXPECT_EQ(reports.back().filesDone, reports.back().filesTotal);
     }
-    reports.clear();
-    nameFileAtReport.clear();
-    EXPECT_TRUE(deleteDir(tree.path(L"copy"), recordWithNameFile));
-    EXPECT_FALSE(tree.exists(L"copy"));
-    ASSERT_FALSE(nameFileAtReport.empty());
-    EXPECT_FALSE(nameFileAtReport.back()) << "the last report is the name file's";
-    nameFileAtReport.pop_back();
-    for (bool present : nameFileAtReport)
-        EXPECT_TRUE(present);
-    EXPECT_EQ(reports.back().percent, 100);
-    EXPECT_EQ(reports.back().filesDone, reports.back().filesTotal);
 }
 
 TEST_F(DirUtilTest, ANameFileDeeperDownIsAnOrdinaryFile) {
@@ -752,7 +758,8 @@ TEST_F(TaggedFolders, DeleteEntersCloudFoldersAndNeverLinks) {
     const struct {
         std::uint32_t tag;
         bool entered;
-    } cases[] = {{0x9000701A, true}, {0x80000013, true}, {0xA000000C, false}, {0xA0000003, false}, {0, false}};
+    } cases[] = {
+        {0x9000701A, true}, {0x80000013, true}, {0xA000000C, false}, {0xA0000003, false}, {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.tag);
         seamTag = c.tag;

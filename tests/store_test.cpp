@@ -437,8 +437,9 @@ TEST_F(StoreTest, FoldersEndingInADotOrASpaceAreNotListedAndNeverAliasAnother) {
     ASSERT_FALSE(unixStore.empty()) << "needs Wine's Unix side";
     for (const std::string name : {"X.", "X ", "Y.", "Z. ."}) {
         const std::string folder = unixStore + "/" + name;
-        ASSERT_TRUE(runUnix({"/bin/sh", "-c", "mkdir -p \"$1/.minecraft\" && printf 'Obcy\\r\\n' > \"$1/name\" && "
-                                              "printf 'x' > \"$1/.minecraft/g\"",
+        ASSERT_TRUE(runUnix({"/bin/sh", "-c",
+                             "mkdir -p \"$1/.minecraft\" && printf 'Obcy\\r\\n' > \"$1/name\" && "
+                             "printf 'x' > \"$1/.minecraft/g\"",
                              "sh", folder}))
             << name;
     }
@@ -494,12 +495,21 @@ std::string randomNameFile(std::mt19937& random) {
     const unsigned pieces = below(8);
     for (unsigned i = 0; i < pieces; ++i) {
         switch (below(9)) {
-        case 0: content += "\r\n"; break;
-        case 1: content += '\n'; break;
-        case 2: content += '\r'; break;
-        case 3: content += '\0'; break;
+        case 0:
+            content += "\r\n";
+            break;
+        case 1:
+            content += '\n';
+            break;
+        case 2:
+            content += '\r';
+            break;
+        case 3:
+            content += '\0';
+            break;
         case 4: // a long line, its end near a chunk border of the reader
-            content += std::string(65536 - content.size() % 65536 - 1 + below(3), static_cast<char>('a' + below(26)));
+            content += std::string(65536 - content.size() % 65536 - 1 + below(3),
+                                   static_cast<char>('a' + below(26)));
             break;
         default: {
             const unsigned length = 1 + below(40);

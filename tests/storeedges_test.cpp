@@ -73,7 +73,8 @@ class StoreEdges : public ProgramTest {
     }
 
     // "Kopiuj" of the selected copy into a new folder, answered through to the message it ends with.
-    void copySelected(const std::wstring& sourceName, const std::wstring& target, const std::wstring& outcome) {
+    void copySelected(const std::wstring& sourceName, const std::wstring& target,
+                      const std::wstring& outcome) {
         DialogScript script;
         script.next(typeText(target), textIs(L"Podaj nazwę dla KATALOGU nowej kopii gry:"))
             .next(typeText(L"Nowa"), textIs(L"Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:"))
@@ -91,17 +92,17 @@ TEST_F(StoreEdges, AFailedDeleteKeepsTheTileUntilASecondDeleteRemovesTheRest) {
     makeCopy(L"kraina", "Kraina\r\nopis\r\n",
              {{L".minecraft/options.txt", 100},
               {L".minecraft/saves/w/level.dat", 100},
-              {L".minecraft/logs/latest.log", kMB + kMB / 2}});
+              {L".minecraft/launcher_log.txt", kMB + kMB / 2}});
     select(L"kraina");
     {
-        HeldFile held(store + L"\\kraina\\.minecraft\\logs\\latest.log");
+        HeldFile held(store + L"\\kraina\\.minecraft\\launcher_log.txt");
         ASSERT_TRUE(held.held());
         deleteSelected(L"Czy na pewno chcesz usunąć \"Kraina\"?", kDeleteFailed);
         const int index = indexOf(L"kraina");
         ASSERT_GT(index, 0) << "the copy is still listed";
         EXPECT_EQ(copyList->Items[index].Name, L"Kraina");
         EXPECT_EQ(copyList->Items[index].Size, 1);
-        EXPECT_TRUE(pathExists(store + L"\\kraina\\.minecraft\\logs\\latest.log"));
+        EXPECT_TRUE(pathExists(store + L"\\kraina\\.minecraft\\launcher_log.txt"));
     }
     select(L"kraina");
     deleteSelected(L"Czy na pewno chcesz usunąć \"Kraina\"?", kDeleted);
@@ -133,7 +134,8 @@ TEST_F(StoreEdges, DeleteNeverTouchesTheFoldersLinksInTheCopyPointTo) {
 // As root the Unix side reads a folder of mode 000 anyway; then this case says so and the held folder below
 // shows the same fault in a way root cannot pass by.
 TEST_F(StoreEdges, CopyOfAFolderMadeUnreadableOnTheUnixSideEndsWithTheFailure) {
-    makeCopy(L"zrodlo", "Zrodlo\r\n", {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
+    makeCopy(L"zrodlo", "Zrodlo\r\n",
+             {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
     const std::string saves = wineToUnix(store + L"\\zrodlo\\.minecraft\\saves");
     ASSERT_FALSE(saves.empty()) << "needs Wine's Unix side";
     ASSERT_TRUE(runUnix({"/bin/chmod", "000", saves}));
@@ -147,7 +149,8 @@ TEST_F(StoreEdges, CopyOfAFolderMadeUnreadableOnTheUnixSideEndsWithTheFailure) {
 }
 
 TEST_F(StoreEdges, CopyOfAFolderAnotherProgramHoldsEndsWithTheFailure) {
-    makeCopy(L"zrodlo", "Zrodlo\r\n", {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
+    makeCopy(L"zrodlo", "Zrodlo\r\n",
+             {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
     HeldFile held(store + L"\\zrodlo\\.minecraft\\saves");
     ASSERT_TRUE(held.held());
     ASSERT_FALSE(readable(store + L"\\zrodlo\\.minecraft\\saves"));
@@ -159,8 +162,8 @@ TEST_F(StoreEdges, CopyOfAFolderAnotherProgramHoldsEndsWithTheFailure) {
 TEST_F(StoreEdges, AFolderEndingInADotIsNotListedAndDeletingItsNamesakeLeavesIt) {
     makeCopy(L"X", "Iks\r\n", {{L".minecraft/options.txt", 10}});
     const std::string dotted = wineToUnix(store) + "/X.";
-    ASSERT_TRUE(runUnix({"/bin/sh", "-c", "mkdir -p \"$1/.minecraft\" && printf 'Kropka\\r\\n' > \"$1/name\"", "sh",
-                         dotted}));
+    ASSERT_TRUE(runUnix({"/bin/sh", "-c", "mkdir -p \"$1/.minecraft\" && printf 'Kropka\\r\\n' > \"$1/name\"",
+                         "sh", dotted}));
     select(L"X");
     EXPECT_EQ(copyList->ItemsCount, 2) << "the default entry and X";
     deleteSelected(L"Czy na pewno chcesz usunąć \"Iks\"?", kDeleted);

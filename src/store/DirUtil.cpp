@@ -181,8 +181,8 @@ class CopyWalk {
 
 // The store lists a copy for as long as its name file is there.
 bool isNameFile(const std::wstring& name) {
-    return name.size() == 4 && (name[0] | 0x20) == L'n' && (name[1] | 0x20) == L'a' && (name[2] | 0x20) == L'm' &&
-           (name[3] | 0x20) == L'e';
+    return name.size() == 4 && (name[0] | 0x20) == L'n' && (name[1] | 0x20) == L'a' &&
+           (name[2] | 0x20) == L'm' && (name[3] | 0x20) == L'e';
 }
 
 class DeleteWalk {
@@ -250,7 +250,8 @@ class DeleteWalk {
         path_ += entry.name;
         // Clearing read-only is what lets DeleteFileW remove the file; whether the change took is seen from
         // the deletion itself.
-        if ((entry.attributes & kAttrReadOnly) != 0) setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
+        if ((entry.attributes & kAttrReadOnly) != 0)
+            setFileAttributes(path_, entry.attributes & ~kAttrReadOnly);
         const bool deleted = deleteFile(path_);
         path_.resize(length);
         if (deleted) report(context_, entry.size);

@@ -22,7 +22,8 @@ bool deleteDir(const std::wstring& folder, TProgressProc progress);
 namespace dirutil_detail {
 // The percentage handed to progress: bytesDone / bytesTotal, then * 100, then rounded down, in long double
 // (the 80-bit extended type on MinGW x86-64) and not clamped, kept to its low 8 bits. With no bytes in the
-// tree it is taken by files instead, so a tree of empty files still moves the bar; that share stays in 0..100.
+// tree it is taken by files instead, so a tree of empty files still moves the bar; that share stays in
+// 0..100.
 std::uint8_t percentDone(std::int64_t bytesDone, std::int64_t bytesTotal, std::int64_t filesDone,
                          std::int64_t filesTotal);
 

@@ -78,8 +78,8 @@ EntrySeam entrySeam = nullptr;
 void fillEntry(const WIN32_FIND_DATAW& data, DirEntry& entry) {
     entry.name.assign(data.cFileName);
     entry.attributes = data.dwFileAttributes;
-    entry.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                           data.nFileSizeLow);
+    entry.size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     // dwReserved0 holds the tag only under the reparse attribute; otherwise it is undefined.
     entry.reparseTag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
     if (entrySeam != nullptr) entrySeam(entry);
@@ -106,7 +106,7 @@ Enumeration enumerateDir(const std::wstring& dir, const std::wstring& pattern, s
     if (!find) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Enumeration::Missing
-                                                                                : Enumeration::Failed;
+                                                                              : Enumeration::Failed;
     }
     const std::uint32_t excluded = ~mask & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                             0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY);
@@ -127,8 +127,8 @@ bool findEntry(const std::wstring& path, DirEntry& entry) {
     if (clean.empty()) return false;
     std::wstring scratch;
     WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileExW(sysPath(clean, scratch), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, 0));
+    FindHandle find(
+        FindFirstFileExW(sysPath(clean, scratch), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!find) return false;
     fillEntry(data, entry);
     return true;

@@ -10,7 +10,8 @@ std::wstring joinPath(const std::wstring& dir, const std::wstring& name); // wit
 std::wstring longPath(const std::wstring& path); // \\?\ form when needed; callers never use it
 
 // A reparse point that names another place (symbolic link, junction, and the like) carries this bit in its
-// tag; the placeholders of cloud-synced folders (OneDrive's 0x9000701A) do not, and are folders like any other.
+// tag; the placeholders of cloud-synced folders (OneDrive's 0x9000701A) do not, and are folders like any
+// other.
 inline constexpr std::uint32_t kTagNameSurrogate = 0x20000000;
 
 // Whether an entry is a link for the walks: a reparse point whose tag names another place, or whose tag is
@@ -50,8 +51,8 @@ bool fileExists(const std::wstring& path);   // exists and is not a folder
 bool folderExists(const std::wstring& path); // exists and is a folder
 bool createFolder(const std::wstring& path); // one level
 bool removeFolder(const std::wstring& path);
-// Removes a folder link itself, never its target. Under Wine every call on a link acts on its target (an empty
-// target folder would be removed), so there the link is left and the result is false.
+// Removes a folder link itself, never its target. Under Wine every call on a link acts on its target (an
+// empty target folder would be removed), so there the link is left and the result is false.
 bool removeLink(const std::wstring& path);
 std::wstring executablePath(); // full path of the running exe (no 260 limit)
 std::wstring programFolder();  // parentDir(executablePath()), or the override
