@@ -1,8 +1,12 @@
 // Repaints of the main window: whole-window paints per second at 801 x 464 with six tiles and at 1920 x 1080
 // with a full page, each beside the bare copy of its back buffer to the window (the floor of any paint), and
-// the repaints that 1,000 pointer moves inside one tile cause (goal 0).
+// the repaints that 1,000 pointer moves inside one tile cause (goal 0). Then a copy whose name file holds a
+// line of --huge-mb megabytes (the description as words, as one word, or the name): the slowest of the whole
+// paints, of the repaints as the pointer goes from tile to tile, of the opening of the delete question that
+// holds that name and of the dialog's repaints, each against the same with a short line (goal: every one
+// under 20 ms).
 //
-//   paint_bench.exe [--paints 200] [--rounds 5] [--shot Z:\some\folder]
+//   paint_bench.exe [--paints 200] [--rounds 5] [--huge-mb 10] [--shot Z:\some\folder]
 // With --shot the two pictures are also written there as paint-801x464.bmp and paint-1920x1080.bmp.
 #include "BenchSupport.h"
 
@@ -14,6 +18,7 @@
 #include "ui/Resources.h"
 #include "ui/toolkit/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,6 +95,68 @@ Rate measure(int paints, int rounds) {
 void row(const char* what, int cw, int ch, int tiles, const Rate& r) {
     std::printf("%-34s %5d x %-5d %5d %10.0f %9.3f %9.3f\n", what, cw, ch, tiles, 1000.0 / r.paintMs, r.paintMs,
                 r.blitMs);
+}
+
+struct Spread {
+    double median = 0;
+    double worst = 0;
+};
+
+// The median and the slowest of the repaints each kind of use makes, in ms.
+struct Slowest {
+    Spread paint;  // FormPaint of the main window
+    Spread hover;  // the pointer moving from one tile to another
+    Spread opening; // the delete question set and laid out by InitWindow
+    Spread dialog;  // the dialog repainting as the pointer crosses its buttons
+};
+
+template <typename F> Spread slowest(int times, F&& step) {
+    std::vector<double> t;
+    for (int i = 0; i < times; ++i) {
+        const double t0 = bench::nowMs();
+        step(i);
+        GdiFlush();
+        t.push_back(bench::nowMs() - t0);
+    }
+    return Spread{bench::median(t), t.empty() ? 0 : *std::max_element(t.begin(), t.end())};
+}
+
+void spreadRow(const std::string& label, const Slowest& s) {
+    std::printf("%-34s %7.2f %7.2f %8.2f %7.2f %8.2f %7.2f %8.2f %7.2f\n", label.c_str(), s.paint.median,
+                s.paint.worst, s.hover.median, s.hover.worst, s.opening.median, s.opening.worst, s.dialog.median,
+                s.dialog.worst);
+    std::fflush(stdout);
+}
+
+// The store holds the 60 ordinary copies and "kopia000" with the given name file, listed first; six tiles.
+Slowest measureWith(const std::string& nameFile, int paints) {
+    writeNameFile(bench::join(storeFolder(), L"kopia000"), nameFile);
+    refreshList(false);
+    Form1->setClientSize(801, 464);
+    copyList->Items.resize(6);
+    copyList->ItemsCount = 6;
+    Slowest s;
+    s.paint = slowest(paints, [](int) { Form1->FormPaint(); });
+    HWND hwnd = Form1->handle();
+    s.hover = slowest(paints, [hwnd](int i) { SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(i % 2 ? 40 : 440, 40)); });
+
+    int entry = -1;
+    for (int i = 0; i < copyList->ItemsCount; ++i)
+        if (copyList->Items[i].dirName == L"kopia000") entry = i;
+    const std::wstring question =
+        L"Czy na pewno chcesz usunąć \"" + (entry >= 0 ? copyList->Items[entry].Name : L"?") + L"\"?";
+    // Opened as the commands open it: the text set, InitWindow's paint while the window is still hidden.
+    s.opening = slowest(paints / 4 + 1, [&](int) {
+        dialogText = question;
+        Form2->InitWindow(wtQuestion, ptNone);
+    });
+    Form2->show();
+    s.dialog = slowest(paints, [&](int i) { Form2->FormMouseMove(i % 2 ? 200 : 20, 128); }); // onto "Tak" and off
+    Form2->hide();
+    dialogText.clear();
+    DeleteFileW(bench::join(bench::join(storeFolder(), L"kopia000"), L"name").c_str());
+    RemoveDirectoryW(bench::join(storeFolder(), L"kopia000").c_str());
+    return s;
 }
 
 int tilesShown(int entries) {
@@ -170,9 +237,39 @@ int main() {
     std::printf("\n1,000 pointer moves inside one tile: %d repaints (goal 0)\n", insideTile);
     std::printf("1,000 pointer moves alternating between two tiles: %d repaints\n", acrossTiles);
 
+    const std::size_t huge = static_cast<std::size_t>(bench::argValue(L"--huge-mb", 10)) * 1000 * 1000;
+    std::string words;
+    while (words.size() < huge) words += "Swiat przetrwania z paczka tekstur i kilkoma modami ";
+    words.resize(huge);
+    struct Variant {
+        const char* label;
+        std::string nameFile;
+    } variants[] = {
+        {"description of words", "Kopia z opisem\r\n" + words + "\r\n"},
+        {"description in one word", "Kopia z opisem\r\n" + std::string(huge, 'x') + "\r\n"},
+        {"name", std::string(huge, 'N') + "\r\nKrotki opis\r\n"},
+    };
+    const int hugePaints = paints < 40 ? paints : 40;
+    const Slowest usual = measureWith("Kopia z opisem\r\nKrotki opis\r\n", hugePaints);
+    std::printf("\nrepaints with a long line, %d of each (ms): median and slowest\n", hugePaints);
+    std::printf("%-34s %15s %16s %16s %16s\n", "name file", "whole paint", "tile to tile", "dialog opening",
+                "dialog repaint");
+    spreadRow("short", usual);
+    bool over = false;
+    for (const Variant& v : variants) {
+        const Slowest s = measureWith(v.nameFile, hugePaints);
+        const std::string label = std::to_string(huge / 1000000) + " MB " + v.label;
+        spreadRow(label, s);
+        const double worst = std::max({s.paint.worst, s.hover.worst, s.opening.worst, s.dialog.worst});
+        const double usualWorst = std::max({usual.paint.worst, usual.hover.worst, usual.opening.worst, usual.dialog.worst});
+        bench::result("repaint, huge name file", (label + ", slowest repaint").c_str(), "short name file", worst,
+                      usualWorst, "< 20 ms");
+        over = over || worst >= 20;
+    }
+
     destroyDialog();
     destroyMainWindow();
     setProgramFolderOverride(L"");
     bench::bareDelete(root);
-    return insideTile == 0 ? 0 : 1;
+    return insideTile == 0 && !over ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "ui/MCButtons.h"
 
+#include <emmintrin.h>
+
 #include <string_view>
 #include <utility>
 
@@ -71,6 +73,36 @@ namespace {
 
 bool isSeparator(wchar_t ch) { return ch == L' ' || ch == L'\r' || ch == L'\n'; }
 
+// The separators and both quotes all lie at or below the apostrophe, so a word is looked through for such
+// characters only, eight at a time: a word or a quoted run of megabytes is crossed in about a millisecond.
+constexpr wchar_t kHighestSpecial = L'\'';
+
+std::size_t firstAtMostSpecial(std::wstring_view text, std::size_t from, std::size_t to) {
+    const __m128i bound = _mm_set1_epi16(static_cast<short>(kHighestSpecial));
+    const __m128i zero = _mm_setzero_si128();
+    while (from + 8 <= to) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        // A lane at or below the bound saturates to zero.
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, bound), zero));
+        if (mask) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        from += 8;
+    }
+    while (from < to && text[from] > kHighestSpecial) ++from;
+    return from;
+}
+
+std::size_t firstEqual(std::wstring_view text, std::size_t from, std::size_t to, wchar_t ch) {
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+    while (from + 8 <= to) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        from += 8;
+    }
+    while (from < to && text[from] != ch) ++from;
+    return from;
+}
+
 // Walks the words of a text one at a time, so a drawing that stops early never splits the rest.
 class DescriptionWords {
 public:
@@ -96,14 +128,14 @@ private:
     // Where the current word ends, looking no further than bound.
     std::size_t wordEnd(std::size_t bound) const {
         std::size_t i = start_;
-        while (i < bound) {
+        while ((i = firstAtMostSpecial(text_, i, bound)) < bound) {
             const wchar_t ch = text_[i];
             if (isSeparator(ch)) return i;
             ++i;
             if (ch == L'\'' || ch == L'"') {
-                // Nothing separates up to the closing quote; a quoted name may run for megabytes.
-                const std::size_t close = text_.substr(0, bound).find(ch, i);
-                if (close == std::wstring_view::npos) return bound;
+                // Nothing separates up to the closing quote.
+                const std::size_t close = firstEqual(text_, i, bound, ch);
+                if (close == bound) return bound;
                 i = close + 1;
             }
         }
