@@ -42,8 +42,8 @@ Enumeration enumerateDir(const std::wstring& dir, const std::wstring& pattern, s
 // The entry of path itself as its folder lists it; false when there is none.
 bool findEntry(const std::wstring& path, DirEntry& entry);
 
-// Tests make entries look as a file system Wine cannot make would report them (a cloud folder's tag); the
-// seam sees every entry enumerateDir and findEntry hand on. nullptr removes it.
+// Lets a test show the walks an entry as a file system Wine cannot make would list it (a cloud folder's
+// tag): the seam may change every entry enumerateDir and findEntry hand on. nullptr removes it.
 using EntrySeam = void (*)(DirEntry& entry);
 void setEntrySeam(EntrySeam seam);
 
