@@ -9,6 +9,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/toolkit/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -757,6 +758,11 @@ TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
     dialogButtons->Buttons[1].Visible = false;
     dialogButtons->Buttons[2].Visible = false;
     dialogText = L"Trwa tworzenie kopii gry...";
+    // Each report a frame of its own, as when every file takes longer than a frame.
+    tk::setFrameClock([] {
+        static std::int64_t now = 0;
+        return now += 1000;
+    });
     const Report reports[] = {{0, 123456789, 0},
                               {37, 123456789, 45678901},
                               {38, 123456789, 45678902},
@@ -774,6 +780,7 @@ TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
         EXPECT_TRUE(bufferPixels() == buffer) << "the buffer differs from a whole repaint";
         EXPECT_TRUE(windowPixels(*Form2) == screen) << "the window differs from a whole repaint";
     }
+    tk::setFrameClock(nullptr);
     EXPECT_EQ(dialogText, kCopied);
 }
 

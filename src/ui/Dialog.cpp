@@ -5,6 +5,7 @@
 #include "store/FileSystem.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/toolkit/FrameClock.h"
 
 #include <algorithm>
 #include <string>
@@ -354,14 +355,29 @@ void drawProgress() {
     }
 }
 
+namespace {
+
+// The window shows the running task and differs from a whole repaint only in the counter and the bar.
+bool onlyProgressChanged() {
+    return taskPictureShown && windowType == wtTask && progressPercent != 100 && !anyButtonShown() &&
+           layerIsCurrent(Form2->clientWidth(), Form2->clientHeight());
+}
+
+// Reports come after every file, thousands a second. A person sees one picture per display frame and cannot
+// tell input handled a few milliseconds late; under Wine every emptying of the queue is a round trip to the
+// wineserver and every repaint goes on to the X server, which cost more than deleting the file. So the bar is
+// repainted once a frame and the queue emptied every few milliseconds.
+tk::Throttle progressFrame(16);
+tk::Throttle progressPumping(4);
+
+} // namespace
+
 // A report in the middle of a task repaints the counter and the bar only: the same pixels a whole repaint
-// would give, for a fraction of the copying into the buffer and from it to the screen. Under Wine the changed
-// part of the window goes to the X server at the next emptying of the queue, and sending the whole picture
-// once per file took longer than deleting the file. Anything else takes the whole repaint.
+// would give, for a fraction of the copying into the buffer and from it to the screen. Anything else takes the
+// whole repaint.
 void repaintProgress() {
     if (!Form2) return;
-    if (!taskPictureShown || windowType != wtTask || progressPercent == 100 || anyButtonShown() ||
-        !layerIsCurrent(Form2->clientWidth(), Form2->clientHeight())) {
+    if (!onlyProgressChanged()) {
         Form2->FormPaint();
         return;
     }
@@ -373,11 +389,24 @@ void repaintProgress() {
 }
 
 void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    // Presses made while the task ran are delivered before the report that shows "OK", so none of them lands
+    // on it: a double click on "Tak" stays one press however short the task.
+    if (percent == 100 && windowType == wtTask && pendingTask != ptNone) tk::Application.processMessages();
     progressPercent = static_cast<std::int8_t>(percent);
     progressTotal = filesTotal;
     progressDone = filesDone;
-    repaintProgress();
-    tk::Application.processMessages();
+    // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
+    // own steps wait for the next frame, and the last state is always one of the former.
+    const bool paint = !Form2 || !onlyProgressChanged() || progressFrame.due();
+    if (paint) {
+        repaintProgress();
+        progressFrame.mark();
+    }
+    // Under Wine a repaint reaches the screen when the queue is next emptied.
+    if (paint || progressPumping.due()) {
+        tk::Application.processMessages();
+        progressPumping.mark();
+    }
 }
 
 void pressDialogButton(bool isKey, WORD Key) {
