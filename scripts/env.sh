@@ -27,8 +27,8 @@ build_tarrowin() {
 # With no window manager Wine waits about two seconds at every hide of a window, and activation and focus do
 # not behave as on a person's desktop.
 start_xvfb() {
-  local n=99 attempt
-  for attempt in 1 2 3 4 5; do
+  local n=99
+  for _ in 1 2 3 4 5; do
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
     Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
