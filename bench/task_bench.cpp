@@ -1,8 +1,10 @@
-// The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, the window
-// repainted and the message queue emptied after every file, against the bare CopyFileW and DeleteFileW loops
-// over the same tree. At the end, one progress report and the steps of one repaint are timed on their own;
-// --diagnose also times the folder walks with each half of the report, and with the bare Win32 calls those
-// halves come down to, so the costs stand apart.
+// The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, a report
+// after every file (the bar repainted once a frame, the message queue emptied every few milliseconds), against
+// the bare CopyFileW and DeleteFileW loops over the same tree (goals 1.05 and 1.10), and against copyDir and
+// deleteDir with a callback that does nothing, which tells the dialog's share from the folder walk's. At the
+// end, one progress report and the steps of one repaint are timed on their own; --diagnose also times the
+// folder walks with each half of the report, and with the bare Win32 calls those halves come down to, so the
+// costs stand apart.
 //
 //   task_bench.exe [--files 20000] [--rounds 3] [--diagnose 1]
 #include "BenchSupport.h"
@@ -176,7 +178,7 @@ int main() {
     const std::wstring store = storeFolder();
     if (bench::argValue(L"--diagnose", 0)) diagnose(source, bare, shape.files);
 
-    std::vector<double> copyTask, copyBare, deleteTask, deleteBare, confirm;
+    std::vector<double> copyTask, copyBare, deleteTask, deleteBare, confirm, copyWalk, deleteWalk;
     for (int round = 1; round <= rounds; ++round) {
         const std::wstring name = L"copy" + std::to_wstring(round);
         const std::wstring taskCopyPath = bench::join(store, name);
@@ -197,6 +199,17 @@ int main() {
                 expect(n == shape.files, "the bare copy missed files");
             }
         }
+
+        // The folder walk alone, into a third tree that the walk alone deletes again.
+        const std::wstring walkName = L"walk" + std::to_wstring(round);
+        const double w0 = bench::nowMs();
+        expect(copyDir(source, bare, walkName, ignoreProgress), "copyDir with a no-op callback failed");
+        const double tWalk = bench::nowMs() - w0;
+        const double w1 = bench::nowMs();
+        expect(deleteDir(bench::join(bare, walkName), ignoreProgress), "deleteDir with a no-op callback failed");
+        const double dWalk = bench::nowMs() - w1;
+        copyWalk.push_back(tWalk);
+        deleteWalk.push_back(dWalk);
 
         const double c0 = bench::nowMs();
         taskSource = taskCopyPath;
@@ -277,9 +290,10 @@ int main() {
                 "buttons %.1f us\n",
                 perBackground, perText, perBar, perCounter, perButtons);
     Form2->hide();
-    std::printf("one progress report %.1f us = its repaint %.1f us + message pumping %.1f us (the pumping sends the "
-                "repainted part to the X server); a whole repaint of the task window %.1f us, of which the copy of "
-                "the finished picture to the window %.1f us\n",
+    std::printf("one progress report %.1f us, most of them neither repainting nor pumping; when they do: the bar's "
+                "repaint %.1f us, an emptying of the queue %.1f us (it sends the repainted part to the X server); a "
+                "whole repaint of the task window %.1f us, of which the copy of the finished picture to the window "
+                "%.1f us\n",
                 perReport, perRepaint, perPump, perPaint, perBlit);
 
     destroyDialog();
@@ -293,7 +307,11 @@ int main() {
     std::printf("per file: copy task %.1f us, bare %.1f us; delete task %.1f us, bare %.1f us\n", mCopyTask * 1000 / n,
                 mCopyBare * 1000 / n, mDelTask * 1000 / n, mDelBare * 1000 / n);
     std::printf("confirmation window (measuring the tree before \"Tak\"): median %.1f ms\n", bench::median(confirm));
-    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.25");
-    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.25");
+    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.05");
+    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.10");
+    bench::result("copy task, dialog's share", "dialog copy task", "copyDir, no-op callback", mCopyTask,
+                  bench::median(copyWalk), "reported");
+    bench::result("delete task, dialog's share", "dialog delete task", "deleteDir, no-op callback", mDelTask,
+                  bench::median(deleteWalk), "reported");
     return failed ? 1 : 0;
 }
