@@ -388,6 +388,26 @@ TEST_F(DialogTest, AltEnterAndAltEscapeAnswerAsEnterAndEscape) {
     }
 }
 
+// A window manager offers minimise and maximise on any frame; the dialog takes neither.
+TEST_F(DialogTest, TheDialogIsNeverMinimisedOrMaximised) {
+    dialogText = L"Pytanie";
+    Form2->InitWindow(wtQuestion, ptNone);
+    bool iconic = true, zoomed = true;
+    DialogScript script;
+    script.next([&] {
+        SendMessageW(Form2->handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        iconic = IsIconic(Form2->handle());
+        SendMessageW(Form2->handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        zoomed = IsZoomed(Form2->handle());
+        queueKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(Form2->showModal(), resultNo);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_FALSE(iconic);
+    EXPECT_FALSE(zoomed);
+    EXPECT_EQ(Form2->clientWidth(), 600);
+}
+
 struct QuitCase {
     std::int8_t windowType;
     std::int8_t task;
@@ -687,6 +707,61 @@ TEST_F(DialogTest, FailedTaskShowsItsErrorWithOkAndNoBar) {
         EXPECT_EQ(pendingTask, ptNone);
     }
     EXPECT_EQ(readFile(tree.path(L"minecrafts/zajeta/moje.txt")), "nie ruszać");
+}
+
+// All the bytes lie in the first file, so the bar is full and "OK" shows while hundreds of empty files are
+// still to come; one of them fails after "OK" was pressed. The error must wait for its own answer.
+TEST_F(DialogTest, AnOkPressedBeforeALateFailureDoesNotCloseTheError) {
+    const std::wstring source = tree.makeDir(L"minecrafts/stara");
+    for (int k = 0; k < 1500; ++k)
+        tree.makeFile(L"minecrafts/stara/pusty" + std::to_wstring(k) + L".txt", 0);
+    // The walk takes the files in the order the folder lists them.
+    std::vector<std::wstring> order;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((source + L"\\*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) order.push_back(source + L"\\" + data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    ASSERT_EQ(order.size(), 1500u);
+    // Written in place: a file made anew may take another place in the listing.
+    HANDLE first = CreateFileW(order.front().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    const std::string bytes(4000, 'x');
+    DWORD written = 0;
+    WriteFile(first, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(first);
+    ASSERT_EQ(written, 4000u);
+    openTask(ptCopy, source, L"nowa");
+
+    bool okPressedEarly = false;
+    bool errorAnswered = false;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    int errorSightings = 0;
+    DialogScript script;
+    script.next(pressKey(VK_RETURN))
+        .later(
+            [] { return buttonShown(L"OK") && dialogText == kCopied; },
+            [&] {
+                // Held without sharing, as a running game holds its files: it cannot be copied.
+                held = CreateFileW(order.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                okPressedEarly = true;
+                queueKey(VK_RETURN);
+            })
+        // Seen on several ticks of the script's timer: the window waits for its answer, not only for the one
+        // pump of the task's closing report.
+        .later([&] { return dialogText == kCopyFailed && ++errorSightings >= 3; }, [&] {
+            errorAnswered = true;
+            queueKey(VK_RETURN);
+        });
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    script.stop();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_TRUE(okPressedEarly) << "the walk ended before the full bar was seen; the test saw nothing";
+    EXPECT_TRUE(errorAnswered) << "the error closed with the early OK";
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
 }
 
 TEST_F(DialogTest, CopyFromTheDefaultEntryMakesDotMinecraftWithoutNameFile) {

@@ -120,6 +120,9 @@ void runTask() {
         runDeleteTask();
     else if (pendingTask == ptCopy)
         runCopyTask();
+    // The closing text and "OK" show as soon as the bytes reach 100 percent, which can be before the last
+    // (empty) files are handled; an "OK" pressed then must not close the error of a file that failed after.
+    if (windowType == wtMessage) Form2->setModalResult(0);
     if (progressPercent != 100) reportProgress(100, progressTotal, progressTotal);
 }
 
@@ -397,7 +400,7 @@ void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t 
     progressDone = filesDone;
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
     // own steps wait for the next frame, and the last state is always one of the former.
-    const bool paint = !Form2 || !onlyProgressChanged() || progressFrame.due();
+    const bool paint = !Form2 || progressFrame.due();
     if (paint) {
         repaintProgress();
         progressFrame.mark();

@@ -87,6 +87,7 @@ TWindow::~TWindow() {
 
 void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     registerWindowClass(windowProc);
+    style_ = style;
     RECT r{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(style));
     // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us.
@@ -181,7 +182,7 @@ int TWindow::showModal() {
     if (Application.terminated()) return quitResult();
     modalResult_ = 0;
     inModal_ = true;
-    ++Application.modalDepth_;
+    Application.enterModal();
     HWND owner = (Application.MainForm && Application.MainForm != this) ? Application.MainForm->handle() : nullptr;
     SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 
@@ -240,10 +241,7 @@ int TWindow::showModal() {
         SetFocus(owner);
     }
     inModal_ = false;
-    --Application.modalDepth_;
-    if (Application.modalDepth_ == 0 && Application.activationPending_ && Application.MainForm &&
-        Application.MainForm->handle())
-        PostMessageW(Application.MainForm->handle(), kDeferredActivate, 0, 0);
+    Application.leaveModal();
     return modalResult_;
 }
 
@@ -321,16 +319,25 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onKeyDown(static_cast<WORD>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        // Alt is not looked at: Alt+Enter and Alt+Escape are Enter and Escape. Alt+F4 and the rest go on to
-        // the system, which turns Alt+F4 into the close command.
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        // A dialog does not look at Alt: Alt+Enter and Alt+Escape are Enter and Escape there. Alt+F4 and the
+        // rest go on to the system, which turns Alt+F4 into the close command; other windows keep the system's
+        // own Alt keys.
+        if (style_ == FrameStyle::Dialog && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
             onKeyDown(static_cast<WORD>(wParam));
             return 0;
         }
         break;
     case WM_SYSCHAR:
         // Their characters would only make the system look for a menu and beep.
-        if (wParam == 13 || wParam == 27) return 0;
+        if (style_ == FrameStyle::Dialog && (wParam == 13 || wParam == 27)) return 0;
+        break;
+    case WM_SYSCOMMAND:
+        // A window manager may offer to minimise or maximise any window; a minimised dialog would leave the
+        // program with no window to answer, and a maximised one has no picture for the extra room.
+        if (style_ == FrameStyle::Dialog) {
+            const WPARAM command = wParam & 0xFFF0;
+            if (command == SC_MINIMIZE || command == SC_MAXIMIZE) return 0;
+        }
         break;
     case WM_LBUTTONDOWN:
         SetCapture(hwnd_);
@@ -491,6 +498,12 @@ void TApplication::finish() {
     comInitialized_ = false;
 }
 
+void TApplication::leaveModal() {
+    --modalDepth_;
+    if (modalDepth_ == 0 && activationPending_ && MainForm && MainForm->handle())
+        PostMessageW(MainForm->handle(), kDeferredActivate, 0, 0);
+}
+
 void TApplication::activated() {
     // A refresh from an activation can show a message; inside an open dialog that would open the dialog
     // within itself, wiping the prompt or ending a task window, so it waits for the outermost show to end.
@@ -537,7 +550,10 @@ void TApplication::showException(const std::exception& e) {
     lastErrorReport = io ? systemMessage(io->code) : widen(e.what());
     if (silentErrorReports) return;
     HWND owner = GetActiveWindow();
+    // The box runs a modal loop of its own: an activation meanwhile waits for it like for any dialog.
+    enterModal();
     MessageBoxW(owner, lastErrorReport.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+    leaveModal();
 }
 
 int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }

@@ -97,6 +97,7 @@ private:
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
+    FrameStyle style_ = FrameStyle::Sizeable;
     int modalResult_ = 0;
     bool inModal_ = false;
     bool created_ = false;
@@ -172,6 +173,9 @@ public:
 private:
     friend class TWindow;
     void activated();
+    // Every modal loop of the program, the system's error box included, is counted.
+    void enterModal() { ++modalDepth_; }
+    void leaveModal();
     bool terminated_ = false;
     bool comInitialized_ = false;
     int modalDepth_ = 0;
