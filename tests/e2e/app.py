@@ -264,6 +264,9 @@ class App:
                 shot = self.x.screenshot(dlg)
                 if shot is not None:
                     self.save(shot, "unexpected-dialog")
+            screen = self.x.screenshot("root")
+            if screen is not None:
+                self.save(screen, "screen")
             raise
 
     def dialog_click(self, button):
