@@ -400,7 +400,7 @@ void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t 
     progressDone = filesDone;
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
     // own steps wait for the next frame, and the last state is always one of the former.
-    const bool paint = !Form2 || progressFrame.due();
+    const bool paint = !Form2 || !onlyProgressChanged() || progressFrame.due();
     if (paint) {
         repaintProgress();
         progressFrame.mark();
