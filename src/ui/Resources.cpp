@@ -65,11 +65,9 @@ void writeEmbeddedFont(const std::wstring& path) {
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
-// window elsewhere would hang our start-up; hung windows are skipped and slow ones get a fifth of a second
-// (the notice is advisory, and each window of a broadcast may use the whole time-out).
-void broadcastFontChange() {
-    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 200, nullptr);
-}
+// window elsewhere would hang our start-up, and even with a time-out the round of answers cost about 12 ms of
+// every start under Wine (startup_bench). The notice is advisory and asks for no answer, so it is only queued.
+void broadcastFontChange() { SendNotifyMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); }
 
 } // namespace
 
