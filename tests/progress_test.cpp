@@ -1,0 +1,223 @@
+// The dialog's progress during a task, reported after every file but repainted at most once a frame: what the
+// window shows on the screen, read back from its device context, once a task ends and at each report on a
+// clock the test moves; input made during a task is delivered there and never lands on "OK".
+#include "DialogDriver.h"
+#include "LookFixture.h"
+#include "TempTree.h"
+
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+#include "ui/Resources.h"
+#include "ui/toolkit/FrameClock.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::wstring kCopied = L"Kopia gry została utworzona.";
+const std::wstring kDeleted = L"Kopia gry została usunęta.";
+
+// The window's client area as it stands on the screen.
+std::vector<std::uint32_t> windowPixels() {
+    tk::TBitmap copy(Form2->clientWidth(), Form2->clientHeight());
+    HDC dc = GetDC(Form2->handle());
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(Form2->handle(), dc);
+    GdiFlush();
+    return std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height());
+}
+
+// What a whole repaint puts on the screen now.
+std::vector<std::uint32_t> wholeRepaint() {
+    Form2->FormPaint();
+    return windowPixels();
+}
+
+// A clock the test moves by hand.
+std::int64_t testNow = 0;
+std::int64_t testClock() { return testNow; }
+
+class ProgressTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        tk::Application.Title = L"Tarrowin - Alpha";
+        tk::Application.silentErrorReports = true;
+        ensureLookLoaded();
+        setProgramFolderOverride(tree.root());
+        store = tree.makeDir(L"minecrafts");
+        createDialog();
+        ASSERT_TRUE(Form2 && Form2->handle());
+    }
+    void TearDown() override {
+        tk::setFrameClock(nullptr);
+        discardDialogInput();
+        destroyDialog();
+        setProgramFolderOverride(L"");
+        EXPECT_EQ(tk::Application.lastErrorReport, L"");
+        tk::Application.lastErrorReport.clear();
+    }
+
+    void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target = L"") {
+        dialogText = L"Czy na pewno?";
+        taskSource = source;
+        taskTarget = target;
+        taskFromDefault = false;
+        Form2->InitWindow(wtTask, task);
+    }
+
+    TempTree tree;
+    std::wstring store;
+};
+
+struct EndCase {
+    const char* name;
+    std::int8_t task;
+    int files;
+    int emptyAtTheEnd; // files of 0 bytes last in the walk: the bar is full before the count is
+    const std::wstring* closingText;
+};
+
+TEST_F(ProgressTest, AfterATaskOfManyReportsTheScreenShowsAWholeRepaint) {
+    const EndCase cases[] = {
+        {"copy of many files", ptCopy, 400, 0, &kCopied},
+        {"copy whose last files are empty", ptCopy, 300, 100, &kCopied},
+        {"delete of many files", ptDelete, 400, 0, &kDeleted},
+    };
+    int n = 0;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = L"minecrafts/zrodlo" + std::to_wstring(++n);
+        // Names sort as the walk meets them, so the empty files come last.
+        for (int i = 0; i < c.files; ++i)
+            tree.makeFile(folder + L"/.minecraft/f" + std::to_wstring(1000 + i),
+                          i >= c.files - c.emptyAtTheEnd ? 0 : 1 + (i * 37) % 3000);
+        openTask(c.task, tree.path(folder), L"kopia" + std::to_wstring(n));
+        ASSERT_EQ(progressTotal, c.files);
+
+        std::vector<std::uint32_t> screen, repainted;
+        std::int64_t doneAtEnd = -1;
+        DialogScript script;
+        // The task has ended once "OK" shows and every file is counted.
+        script.next(pressKey(VK_RETURN))
+            .later([] { return buttonShown(L"OK") && progressDone == progressTotal; },
+                   [&] {
+                       doneAtEnd = progressDone;
+                       screen = windowPixels();
+                       repainted = wholeRepaint();
+                       queueKey(VK_RETURN);
+                   });
+        EXPECT_EQ(Form2->showModal(), resultOK);
+        script.stop();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(dialogText, *c.closingText);
+        EXPECT_EQ(doneAtEnd, c.files);
+        ASSERT_FALSE(screen.empty());
+        EXPECT_TRUE(screen == repainted) << "the screen differs from a whole repaint";
+    }
+}
+
+struct Step {
+    int advanceMs; // the clock moves this far before the report
+    std::uint8_t percent;
+    std::int64_t done;
+    bool shown; // the report is on the screen right after it
+};
+
+// Reports inside one frame change the state but not the picture; the first report after a frame shows the
+// latest state, and the full bar shows at once whatever the clock says.
+TEST_F(ProgressTest, TheBarIsRepaintedOncePerFrameAndTheFullBarAtOnce) {
+    tk::setFrameClock(testClock);
+    testNow = 1000000;
+    const std::wstring source = tree.makeDir(L"src");
+    tree.makeFile(L"src/f", 10);
+    openTask(ptCopy, source, L"cel");
+    Form2->show();
+    // As "Tak" leaves the window while the task runs.
+    dialogButtons->Buttons[1].Visible = false;
+    dialogButtons->Buttons[2].Visible = false;
+    dialogText = L"Trwa tworzenie kopii gry...";
+    const Step steps[] = {
+        {0, 0, 0, true}, // the task's first picture
+        {5, 1, 1, false},   {5, 2, 2, false}, {5, 3, 3, false},
+        {1, 4, 4, true},    // 16 ms after the last repaint
+        {15, 50, 5, false}, {1, 60, 6, true}, {0, 61, 7, false},
+        {0, 100, 8, true}, // the full bar with "OK", in the same millisecond
+    };
+    std::vector<std::uint32_t> lastShown;
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("report " + std::to_string(i++));
+        testNow += s.advanceMs;
+        reportProgress(s.percent, 8, s.done);
+        EXPECT_EQ(progressDone, s.done) << "the state follows every report";
+        const std::vector<std::uint32_t> screen = windowPixels();
+        if (s.shown) {
+            EXPECT_FALSE(screen == lastShown) << "the report changed nothing on the screen";
+            EXPECT_TRUE(screen == wholeRepaint()) << "the screen differs from a whole repaint";
+            lastShown = screen;
+        } else {
+            EXPECT_TRUE(screen == lastShown) << "a report inside the frame changed the screen";
+        }
+    }
+    EXPECT_EQ(dialogText, kCopied);
+    EXPECT_TRUE(buttonShown(L"OK"));
+}
+
+struct PressCase {
+    const char* name;
+    int files;
+    DialogAnswer input; // "Tak" and a second press right behind it
+};
+
+// With the clock standing still no timed emptying of the queue ever comes: the presses queued behind "Tak"
+// must still be delivered while no button shows, also when the task's first report is already its last.
+TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
+    tk::setFrameClock(testClock);
+    const DialogAnswer enterTwice = [] {
+        queueKey(VK_RETURN);
+        queueKey(VK_RETURN);
+    };
+    const DialogAnswer doubleClick = [] {
+        const POINT yes = buttonCentre(L"Tak");
+        queueMouseMove(yes.x, yes.y);
+        const LPARAM at = MAKELPARAM(yes.x, yes.y);
+        PostMessageW(Form2->handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
+        PostMessageW(Form2->handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
+    };
+    const PressCase cases[] = {
+        {"Enter twice, one file", 1, enterTwice},
+        {"Enter twice, many files", 200, enterTwice},
+        {"double click on Tak, one file", 1, doubleClick},
+    };
+    int n = 0;
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = L"minecrafts/z" + std::to_wstring(++n);
+        for (int i = 0; i < c.files; ++i) tree.makeFile(folder + L"/f" + std::to_wstring(i), 100);
+        openTask(ptCopy, tree.path(folder), L"k" + std::to_wstring(n));
+        bool inputLeft = true;
+        DialogScript script;
+        script.next(c.input).later(showsButton(L"OK"), [&] {
+            MSG msg;
+            inputLeft = PeekMessageW(&msg, Form2->handle(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE);
+            queueKey(VK_RETURN);
+        });
+        const int clicks = playClickCount;
+        EXPECT_EQ(Form2->showModal(), resultOK);
+        script.stop();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_FALSE(inputLeft) << "input made during the task was still waiting when OK showed";
+        EXPECT_EQ(playClickCount, clicks + 2) << "Tak and OK; the second press found no button";
+        EXPECT_EQ(dialogText, kCopied);
+        EXPECT_EQ(listTree(joinPath(store, L"k" + std::to_wstring(n))).size(), static_cast<std::size_t>(c.files));
+    }
+}
+
+} // namespace
