@@ -207,6 +207,26 @@ struct Shown {
     bool mainVisible;
 };
 
+// Hides of the program's windows seen so far. The dialog that answers one message may show the next within
+// a few milliseconds (a window manager hides at once), faster than any polling of its visibility.
+int hidesSeen = 0;
+HWND hideWatched = nullptr;
+
+void CALLBACK onHide(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+    if (object == OBJID_WINDOW && hwnd == hideWatched) ++hidesSeen;
+}
+
+// Sleeps about ms, letting the hide events through.
+void pumpFor(DWORD ms) {
+    const ULONGLONG until = GetTickCount64() + ms;
+    MSG msg;
+    for (ULONGLONG now = GetTickCount64(); now < until; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+}
+
 // Answers one shown dialog (Enter) or error report (OK) and waits until it has gone; false when none is
 // shown.
 bool answerOne(const ProgramRun& run, std::vector<Shown>& shown) {
@@ -214,14 +234,23 @@ bool answerOne(const ProgramRun& run, std::vector<Shown>& shown) {
     HWND box = dialog ? nullptr : run.shownErrorBox();
     if (!dialog && !box) return false;
     shown.push_back({dialog ? Shown::Dialog : Shown::ErrorBox, run.mainWindow() != nullptr});
+    HWND answered = dialog ? dialog : box;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(answered, &pid);
+    hideWatched = answered;
+    const int hidesBefore = hidesSeen;
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_HIDE, EVENT_OBJECT_HIDE, nullptr, onHide, pid, 0, WINEVENT_OUTOFCONTEXT);
     if (dialog)
         PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
     else
         PostMessageW(box, WM_COMMAND, IDOK, 0);
-    HWND answered = dialog ? dialog : box;
     const ULONGLONG since = GetTickCount64();
-    while (IsWindow(answered) && IsWindowVisible(answered) && GetTickCount64() - since < kPatienceMs)
-        Sleep(20);
+    while (IsWindow(answered) && IsWindowVisible(answered) && hidesSeen == hidesBefore &&
+           GetTickCount64() - since < kPatienceMs)
+        pumpFor(20);
+    if (hook) UnhookWinEvent(hook);
+    hideWatched = nullptr;
     return true;
 }
 
