@@ -520,6 +520,20 @@ TEST_F(MainWindow, TheMainWindowIsEnabledBeforeTheDialogHidesAndActiveAfterIt) {
     RemoveWindowSubclass(Form2->handle(), watchHide, 7);
 }
 
+// Under Wine the program loses and regains the activation within a millisecond whenever the focus moves
+// between its own windows; that is no return of the user and rebuilds nothing. A real absence does.
+TEST_F(MainWindow, OnlyAnAbsenceLongerThanAMomentRefreshesOnActivation) {
+    open(0);
+    makeCopy(L"nowa", "Nowa kopia");
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(copyList->ItemsCount, 1) << "a momentary deactivation is no return";
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, FALSE, 0);
+    Sleep(400);
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(copyList->ItemsCount, 2);
+}
+
 TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
     open(1);
     EXPECT_TRUE(tileDrawnAt(1, 0));

@@ -390,7 +390,12 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onCloseCommand();
         return 0;
     case WM_ACTIVATEAPP:
-        if (wParam && Application.MainForm == this) Application.activated();
+        if (Application.MainForm == this) {
+            if (wParam)
+                Application.returned();
+            else
+                Application.deactivatedAt_ = GetTickCount64();
+        }
         return 0;
     case kDeferredActivate:
         if (Application.MainForm == this) Application.activated();
@@ -491,6 +496,7 @@ void TApplication::initialize() {
     if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     terminated_ = false;
     activationPending_ = false;
+    deactivatedAt_ = 0;
 }
 
 void TApplication::finish() {
@@ -502,6 +508,17 @@ void TApplication::leaveModal() {
     --modalDepth_;
     if (modalDepth_ == 0 && activationPending_ && MainForm && MainForm->handle())
         PostMessageW(MainForm->handle(), kDeferredActivate, 0, 0);
+}
+
+void TApplication::returned() {
+    // Under Wine the program is deactivated and activated again within a millisecond or two whenever the focus
+    // moves between its own windows, as a dialog shows or hides; on Windows that is no activation at all. No
+    // person switches away and back that fast, so only a longer absence counts.
+    constexpr ULONGLONG kShortestAbsenceMs = 250;
+    const ULONGLONG since = deactivatedAt_;
+    deactivatedAt_ = 0;
+    if (since != 0 && GetTickCount64() - since < kShortestAbsenceMs) return;
+    activated();
 }
 
 void TApplication::activated() {

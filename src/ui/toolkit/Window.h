@@ -172,6 +172,7 @@ public:
 
 private:
     friend class TWindow;
+    void returned();
     void activated();
     // Every modal loop of the program, the system's error box included, is counted.
     void enterModal() { ++modalDepth_; }
@@ -180,6 +181,8 @@ private:
     bool comInitialized_ = false;
     int modalDepth_ = 0;
     bool activationPending_ = false;
+    unsigned long long deactivatedAt_ = 0; // when the program last stopped being the active one; 0: not since
+
 };
 
 extern TApplication Application;
