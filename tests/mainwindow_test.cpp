@@ -411,10 +411,25 @@ TEST_F(MainWindow, LosingThePointerCaptureEndsTheThumbDragAsAReleaseWould) {
     move(334, 390);
     ASSERT_EQ(currentPage, 2);
     // Another window takes the capture (a switch to another program does the same): no release comes.
-    SendMessageW(hwnd(), WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(GetDesktopWindow()));
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(other);
+    SetCapture(other);
     EXPECT_FALSE(draggingThumb);
+    ReleaseCapture();
+    DestroyWindow(other);
     move(465, 390);
     EXPECT_EQ(currentPage, 2) << "plain moves after the lost capture drag nothing";
+
+    // A right press takes no capture; once the pointer has left the window its release cannot be seen.
+    move(thumbLeftFor(801) + 131 + 5, 390);
+    ASSERT_TRUE(isOverThumb);
+    send(WM_RBUTTONDOWN, thumbLeftFor(801) + 131 + 5, 390, MK_RBUTTON);
+    ASSERT_TRUE(draggingThumb);
+    SendMessageW(hwnd(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(draggingThumb);
+    move(465, 390);
+    EXPECT_EQ(currentPage, 2);
 }
 
 TEST_F(MainWindow, ADialogOverAMinimisedMainWindowIsCentredOnTheScreen) {

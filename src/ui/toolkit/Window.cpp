@@ -245,6 +245,13 @@ int TWindow::showModal() {
     return modalResult_;
 }
 
+// The other buttons take no capture, so a release outside the window never arrives; leaving the window with
+// such a press held then stands for its release.
+void TWindow::watchLeave() {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+    TrackMouseEvent(&track);
+}
+
 void TWindow::onCloseCommand() {
     bool canClose = true;
     onCloseQuery(canClose);
@@ -351,16 +358,23 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+        watchLeave();
         onMouseDown(MouseButton::Right, x, y);
         return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
+        watchLeave();
         onMouseDown(MouseButton::Middle, x, y);
         return 0;
     case WM_XBUTTONDOWN:
     case WM_XBUTTONDBLCLK:
+        watchLeave();
         onMouseDown(GET_XBUTTON_WPARAM(wParam) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1, x, y);
         return TRUE;
+    case WM_MOUSELEAVE:
+        // A press without the capture sees no release made outside the window.
+        if (GetCapture() != hwnd_) onCaptureLost();
+        return 0;
     case WM_XBUTTONUP:
         onMouseUp(GET_XBUTTON_WPARAM(wParam) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1, x, y);
         return TRUE;

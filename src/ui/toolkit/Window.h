@@ -82,7 +82,8 @@ protected:
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
     virtual void onMouseMove(int /*x*/, int /*y*/) {}
     virtual void onMouseUp(MouseButton, int /*x*/, int /*y*/) {}
-    // The pointer capture went elsewhere (another window took it, a switch of programs): no release will come.
+    // No release will come for the press being held: the pointer capture went elsewhere (another window took
+    // it, a switch of programs), or the pointer left the window during a press that takes no capture.
     virtual void onCaptureLost() {}
     virtual void onDblClick() {}
     virtual void onCloseQuery(bool& /*canClose*/) {}
@@ -95,6 +96,7 @@ protected:
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    void watchLeave();
 
     HWND hwnd_ = nullptr;
     FrameStyle style_ = FrameStyle::Sizeable;
