@@ -369,9 +369,10 @@ bool onlyProgressChanged() {
 // Reports come after every file, thousands a second. A person sees one picture per display frame and cannot
 // tell input handled a few milliseconds late; under Wine every emptying of the queue is a round trip to the
 // wineserver and every repaint goes on to the X server, which cost more than deleting the file. So the bar is
-// repainted once a frame and the queue emptied every few milliseconds.
+// repainted once a frame and the queue emptied every half frame: an emptying cost 80 to 160 us there, so even
+// that is about one percent of the task (task_bench).
 tk::Throttle progressFrame(16);
-tk::Throttle progressPumping(4);
+tk::Throttle progressPumping(8);
 
 } // namespace
 
