@@ -87,6 +87,15 @@ def expect_box(app, dlg, text, what):
         raise E2EFailure(f'{what}: the box on the screen does not read "{text}" (see typed-text-mismatch)')
 
 
+def expect_active_prompt(app, other, dlg, what):
+    try:
+        wait_for(lambda: app.x.active_window() == dlg, 3, f"{what} to become active")
+    except E2EFailure:
+        active = app.x.active_window()
+        who = "the other program" if active == other.win else f"window {active}"
+        raise E2EFailure(f"{what} opened without the keyboard: {who} is the active window") from None
+
+
 def expect_keyboard_at_main(app, other, what):
     """The main window is the active one and has the keyboard: Alt+F4, typed with nothing clicked first, closes
     Tarrowin and leaves the other program running."""
@@ -119,23 +128,21 @@ def case_hover_keeps_text(suite):
         app.x.click(dlg, x + w // 2, y + h // 2)
         app.x.type_text("kopia")
         expect_box(app, dlg, "kopia", "typed")
-        for place, point, look in (("OK", (DIALOG_BUTTON_X["OK-input"] + 75, 128), "hover"),
-                                   ("Anuluj", (DIALOG_BUTTON_X["Anuluj"] + 75, 128), "hover"),
-                                   ("away", (40, 140), "normal")):
-            app.x.move(dlg, *point)
+        # Where the pointer goes, and the button drawn lit there (None: every button plain).
+        for where, hovered in (("on OK", DIALOG_BUTTON_X["OK-input"]), ("on Anuluj", DIALOG_BUTTON_X["Anuluj"]),
+                               ("away", None)):
+            app.x.move(dlg, *((hovered + 75, 128) if hovered is not None else (40, 140)))
 
             def repainted():
                 shot = app.x.screenshot(dlg)
                 if shot is None:
                     return None
                 looks = {left: kind for left, _, kind in app.look.find_buttons(shot, 112)}
-                wanted = DIALOG_BUTTON_X["OK-input" if place == "OK" else "Anuluj"]
-                if place == "away":
-                    return shot if looks and all(k == "normal" for k in looks.values()) else None
-                return shot if looks.get(wanted) == look else None
-            shot = wait_for(repainted, 5, f'the dialog repainted with the pointer {place if place == "away" else "on " + place}')
-            app.save(shot, f"pointer-{place}")
-            expect_box(app, dlg, "kopia", f"with the pointer {place if place == 'away' else 'on ' + place}")
+                lit = [left for left, kind in looks.items() if kind == "hover"]
+                return shot if len(looks) == 2 and lit == ([hovered] if hovered is not None else []) else None
+            shot = wait_for(repainted, 5, f"the dialog repainted with the pointer {where}")
+            app.save(shot, f"pointer-{where.replace(' ', '-')}")
+            expect_box(app, dlg, "kopia", f"with the pointer {where}")
         app.x.key("Escape")
         app.wait_no_dialog()
     finally:
@@ -229,12 +236,12 @@ def case_switch_then_chain(suite):
         app.x.key("Return")
         dlg, shot = app.wait_dialog(NAME_PROMPT)
         app.save(shot, "name-prompt")
-        check(app.x.active_window() == dlg, f"the display-name prompt is not the active window "
-                                            f"(active: {app.x.active_window()}, prompt: {dlg})")
+        expect_active_prompt(app, other, dlg, "the display-name prompt")
         app.x.type_text("Druga")
         expect_box(app, dlg, "Druga", "typed into the next prompt with nothing clicked")
         app.x.key("Return")
         dlg, _ = app.wait_dialog(DESCR_PROMPT)
+        expect_active_prompt(app, other, dlg, "the description prompt")
         app.x.key("Escape")
         dlg, _ = app.wait_dialog("Czy chcesz teraz uruchomić grę", threshold=0.8)
         app.x.key("Escape")
