@@ -259,6 +259,15 @@ int main() {
     t0 = bench::nowMs();
     for (int i = 0; i < repeats; ++i) Form2->blit(*dialogBuffer);
     const double perBlit = (bench::nowMs() - t0) * 1000 / repeats;
+    // The press that starts a task plays the click first; that is part of the task's time too.
+    std::vector<double> clicks;
+    for (int i = 0; i < 5; ++i) {
+        const double c0 = bench::nowMs();
+        playClick();
+        clicks.push_back(bench::nowMs() - c0);
+        Sleep(300);
+    }
+    std::printf("the click of a press: first %.1f ms, median %.1f ms\n", clicks.front(), bench::median(clicks));
     // And the drawing steps of that repaint, each on its own into a scratch picture of the dialog's size.
     tk::TBitmap scratch(600, 160);
     tk::TBitmap tiles(13 * 48, 4 * 48);
