@@ -2,6 +2,7 @@
 and back while a prompt is open, and expects the text box, the keyboard and the list to be where they left
 them. The other program is Wine's notepad, started in the suite's prefix."""
 
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -85,6 +86,21 @@ def switch_away_and_back(app, other, dlg, label):
 def expect_box(app, dlg, text, what):
     if not app.box_shows(dlg, text, timeout=2):
         raise E2EFailure(f'{what}: the box on the screen does not read "{text}" (see typed-text-mismatch)')
+
+
+def wait_next_dialog(app, other, text, **kw):
+    """The dialog that follows another one; when it never shows, says which window is active and whether the
+    dialog lies beneath the other program in the window manager's stacking order."""
+    try:
+        return app.wait_dialog(text, **kw)
+    except E2EFailure as e:
+        dlg = app.dialog()
+        out = app.x.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check_rc=False)
+        stack = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+        names = {dlg: "the dialog", app.win: "the main window", other.win: "the other program"}
+        order = ", ".join(names.get(w, hex(w)) for w in reversed(stack))
+        active = names.get(app.x.active_window(), app.x.active_window())
+        raise E2EFailure(f"{e}; active: {active}; stacked from the top: {order}") from None
 
 
 def expect_active_prompt(app, other, dlg, what):
@@ -234,16 +250,16 @@ def case_switch_then_chain(suite):
         expect_box(app, dlg, "lancuch", "the folder name")
         switch_away_and_back(app, other, dlg, "folder-prompt")
         app.x.key("Return")
-        dlg, shot = app.wait_dialog(NAME_PROMPT)
+        dlg, shot = wait_next_dialog(app, other, NAME_PROMPT)
         app.save(shot, "name-prompt")
         expect_active_prompt(app, other, dlg, "the display-name prompt")
         app.x.type_text("Druga")
         expect_box(app, dlg, "Druga", "typed into the next prompt with nothing clicked")
         app.x.key("Return")
-        dlg, _ = app.wait_dialog(DESCR_PROMPT)
+        dlg, _ = wait_next_dialog(app, other, DESCR_PROMPT)
         expect_active_prompt(app, other, dlg, "the description prompt")
         app.x.key("Escape")
-        dlg, _ = app.wait_dialog("Czy chcesz teraz uruchomić grę", threshold=0.8)
+        dlg, _ = wait_next_dialog(app, other, "Czy chcesz teraz uruchomić grę", threshold=0.8)
         app.x.key("Escape")
         app.wait_no_dialog()
         check((sb.store / "lancuch").is_dir(), "the chain of prompts made no copy folder")
