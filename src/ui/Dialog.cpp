@@ -85,16 +85,20 @@ bool layerIsCurrent(int clientWidth, int clientHeight) {
            layer.text == dialogText;
 }
 
+// The tiled background with the dialog's text over it.
+void drawTextPicture(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
+    drawBackground(canvas, clientWidth, clientHeight);
+    canvas.Font.Name = L"Minecraft";
+    canvas.Font.Color = kWhite;
+    canvas.Font.Size = 14;
+    canvas.Brush.Style = tk::BrushStyle::Clear;
+    drawDescription(dialogText, canvas, 25, 25, clientWidth - 50, 20);
+}
+
 const tk::TBitmap& textLayer(int clientWidth, int clientHeight) {
     if (!layerIsCurrent(clientWidth, clientHeight)) {
         layer.picture = std::make_unique<tk::TBitmap>(clientWidth, clientHeight);
-        tk::TCanvas& canvas = layer.picture->canvas();
-        drawBackground(canvas, clientWidth, clientHeight);
-        canvas.Font.Name = L"Minecraft";
-        canvas.Font.Color = kWhite;
-        canvas.Font.Size = 14;
-        canvas.Brush.Style = tk::BrushStyle::Clear;
-        drawDescription(dialogText, canvas, 25, 25, clientWidth - 50, 20);
+        drawTextPicture(layer.picture->canvas(), clientWidth, clientHeight);
         layer.source = bmpBG.bits();
         layer.text = dialogText;
     }
@@ -240,7 +244,12 @@ void TForm2::FormPaint() {
     // A paint or resize before FormCreate has run finds nothing to draw with and draws nothing.
     if (!dialogBuffer || !dialogButtons) return;
     tk::TCanvas& canvas = dialogBuffer->canvas();
-    canvas.draw(0, 0, textLayer(clientWidth(), clientHeight()));
+    // Only a task repaints often with the same text; keeping a copy of any other text (a name of megabytes in a
+    // question) would cost a comparison of it at every hover.
+    if (windowType == wtTask)
+        canvas.draw(0, 0, textLayer(clientWidth(), clientHeight()));
+    else
+        drawTextPicture(canvas, clientWidth(), clientHeight());
 
     if (windowType == wtTask) {
         drawProgress();
