@@ -11,8 +11,9 @@
 
 namespace {
 
-// Big enough that a normal name file is one read; a longer line simply takes more reads.
+// Big enough that a normal name file is one read; a longer line takes reads that double up to the largest.
 constexpr DWORD kChunk = 64 * 1024;
+constexpr DWORD kLargestChunk = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -44,11 +45,12 @@ std::wstring fromAnsi(const std::string& bytes) {
     std::size_t from = 0;
     while (from < bytes.size()) {
         const int piece = static_cast<int>(std::min<std::size_t>(bytes.size() - from, INT_MAX / 2));
-        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, nullptr, 0);
-        if (length <= 0) throw IoError(GetLastError());
+        // No code page gives more UTF-16 units than it has bytes, so one call into room of that size serves.
         const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(piece));
+        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, text.data() + at, piece);
+        if (length <= 0) throw IoError(GetLastError());
         text.resize(at + static_cast<std::size_t>(length));
-        MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, text.data() + at, length);
         from += static_cast<std::size_t>(piece);
     }
     return text;
@@ -90,12 +92,12 @@ void TNameFile::open(const std::wstring& path) {
     drained_ = false;
 }
 
-bool TNameFile::fill() {
+bool TNameFile::fill(unsigned long want) {
     if (pos_ < buffer_.size()) return true;
     if (drained_ || !handle_) return false;
-    buffer_.resize(kChunk);
+    buffer_.resize(want);
     DWORD got = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer_.data(), kChunk, &got, nullptr)) {
+    if (!ReadFile(static_cast<HANDLE>(handle_), buffer_.data(), want, &got, nullptr)) {
         buffer_.clear();
         pos_ = 0;
         throw IoError(GetLastError());
@@ -108,18 +110,20 @@ bool TNameFile::fill() {
 
 bool TNameFile::eof() {
     if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
-    return !fill();
+    return !fill(kChunk);
 }
 
 std::wstring TNameFile::readLine() {
     if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
     std::string line;
     bool ended = false;
-    while (!ended && fill()) {
+    DWORD want = kChunk;
+    while (!ended && fill(want)) {
         const std::size_t lf = buffer_.find('\n', pos_);
         if (lf == std::string::npos) {
             line.append(buffer_, pos_, std::string::npos);
             pos_ = buffer_.size();
+            want = std::min(want * 2, kLargestChunk);
         } else {
             line.append(buffer_, pos_, lf - pos_);
             pos_ = lf + 1;

@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return handle_ != nullptr; }
 
 private:
-    bool fill(); // false when the file has no more bytes
+    bool fill(unsigned long want); // reads up to want bytes when the buffer is used up; false at the end
 
     void* handle_ = nullptr;
     std::string buffer_;
