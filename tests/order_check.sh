@@ -75,7 +75,8 @@ for command in run test bench run test; do
       expect_built "$label" Tarrowin $tests $helpers
       listed=$(command ctest --test-dir "$BUILD_DIR" -N 2>&1)
       for t in $tests $checks; do
-        grep -q "Test *#[0-9]*: $t\$" <<<"$listed" || fail "$label: ctest does not list $t"
+        # The end-to-end suite is listed as its parts, e2e_check_1 and on.
+        grep -q "Test *#[0-9]*: $t\(_[0-9]*\)\?\$" <<<"$listed" || fail "$label: ctest does not list $t"
       done ;;
     bench) expect_built "$label" Tarrowin $benches $helpers ;;
   esac

@@ -58,9 +58,9 @@ class Display:
     desktop has one; both stopped by their pids. Without a window manager Wine waits about two seconds at every
     hide of a window, and there is no activation to switch between programs."""
 
-    def __init__(self, log_dir, source_dir):
-        self.log_path = Path(log_dir) / "e2e-xvfb.log"
-        self.wm_log_path = Path(log_dir) / "e2e-openbox.log"
+    def __init__(self, log_dir, source_dir, part=""):
+        self.log_path = Path(log_dir) / f"e2e-xvfb{part}.log"
+        self.wm_log_path = Path(log_dir) / f"e2e-openbox{part}.log"
         self.wm_config = Path(source_dir) / "tests" / "e2e" / "openbox.xml"
         self.proc = None
         self.wm = None
@@ -68,16 +68,23 @@ class Display:
 
     def start(self):
         n = 140
-        while Path(f"/tmp/.X11-unix/X{n}").exists() or Path(f"/tmp/.X{n}-lock").exists():
+        # Parts of the suite start side by side and may pick the same free number; the one whose server
+        # finds it taken tries the next.
+        for _ in range(20):
+            while Path(f"/tmp/.X11-unix/X{n}").exists() or Path(f"/tmp/.X{n}-lock").exists():
+                n += 1
+            self.name = f":{n}"
+            log = open(self.log_path, "w")
+            self.proc = subprocess.Popen(
+                # -noreset: the server keeps its keyboard map when its last client goes.
+                ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists() or self.proc.poll() is not None, 10,
+                     "Xvfb to start")
+            time.sleep(0.2)
+            if self.proc.poll() is None:
+                break
             n += 1
-        self.name = f":{n}"
-        log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(
-            # -noreset: the server keeps its keyboard map when its last client goes.
-            ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
-            stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists() or self.proc.poll() is not None, 10,
-                 "Xvfb to start")
         check(self.proc.poll() is None, f"Xvfb {self.name} ended at once; see {self.log_path}")
         self.add_polish_keys()
         self.start_window_manager()
@@ -174,8 +181,8 @@ class Wine:
     programs. (APPDATA and TEMP come from the prefix's registry whatever the Unix environment says; see
     Tarrowin.start.)"""
 
-    def __init__(self, build_dir, display):
-        self.prefix = Path(build_dir) / "e2e-wineprefix"
+    def __init__(self, build_dir, display, part=""):
+        self.prefix = Path(build_dir) / f"e2e-wineprefix{part}"
         self.log_dir = Path(build_dir)
         self.env = dict(os.environ)
         self.env.update({
@@ -187,7 +194,7 @@ class Wine:
             "DISPLAY": display.name,
         })
         self.server = None
-        self.log = self.log_dir / "e2e-wine.log"
+        self.log = self.log_dir / f"e2e-wine{part}.log"
         self.log.write_text("")
 
     def _quiet(self, args, timeout=300):
@@ -568,12 +575,15 @@ class Tarrowin:
 class Suite:
     """Everything one run of the suite shares: display, Wine, xdotool, folders for sandboxes and screenshots."""
 
-    def __init__(self, source_dir, build_dir, keep=False):
+    def __init__(self, source_dir, build_dir, keep=False, part=""):
+        """part: a suffix of the display's log and of the Wine prefix, so parts of the suite can run side by
+        side; they share the folder of screenshots, one folder a case."""
         self.source_dir = Path(source_dir)
         self.build_dir = Path(build_dir)
         self.shots_dir = self.build_dir / "e2e-shots"
         self.keep = keep
-        self.display = Display(self.build_dir, self.source_dir)
+        self.part = part
+        self.display = Display(self.build_dir, self.source_dir, part)
         self.wine = None
         self.x = None
         self.tmp_root = None
@@ -585,12 +595,12 @@ class Suite:
         for exe in (self.build_dir / "Tarrowin.exe", self.build_dir / "helpers" / "Minecraft.exe",
                     self.build_dir / "helpers" / "textpicture.exe"):
             check(exe.exists(), f"{exe} is missing: build first")
-        if self.shots_dir.exists():
+        if self.shots_dir.exists() and not self.part:
             shutil.rmtree(self.shots_dir)
-        self.shots_dir.mkdir(parents=True)
+        self.shots_dir.mkdir(parents=True, exist_ok=True)
         self.display.start()
         self.x = X(self.display)
-        self.wine = Wine(self.build_dir, self.display)
+        self.wine = Wine(self.build_dir, self.display, self.part)
         self.wine.start()
         self.tmp_root = Path(tempfile.mkdtemp(prefix="tarrowin-e2e."))
         self.look = Look(self.source_dir, self.render_texts)
@@ -634,6 +644,8 @@ class Suite:
     def begin_journey(self, name):
         self.current_case = name
         self.current_shots = self.shots_dir / name
+        if self.part and self.current_shots.exists():
+            shutil.rmtree(self.current_shots)
         self.current_shots.mkdir(parents=True, exist_ok=True)
         self.shot_counter = 0
 

@@ -2,10 +2,14 @@
 program folder, on an X display (with a window manager) and in a Wine prefix of the suite's own. Screenshots
 land in <build>/e2e-shots/<case>/.
 
-  /usr/bin/python3 tests/e2e/run_e2e.py SOURCE_DIR BUILD_DIR [-k SUBSTRING ...] [--keep] [--docs DIR]
+  /usr/bin/python3 tests/e2e/run_e2e.py SOURCE_DIR BUILD_DIR [-k SUBSTRING ...] [--part K/N] [--handback]
+                                        [--keep] [--docs DIR]
 
--k runs only the cases whose name holds one of the substrings; --keep leaves the sandboxes in /tmp for a look;
---docs writes the small first-start and progress screenshots for the README into DIR.
+-k runs only the cases whose name holds one of the substrings; --part K/N runs every N-th case from the K-th on,
+on a display and in a Wine prefix of that part's own, so N parts can run side by side; --handback adds the cases
+of the keyboard's hand-back after a switch, which Wine 8 cannot pass (see switching.HANDBACK); --keep leaves the
+sandboxes in /tmp for a look; --docs writes the small first-start and progress screenshots for the README into
+DIR.
 """
 
 import argparse
@@ -27,14 +31,25 @@ def main():
     parser.add_argument("source_dir")
     parser.add_argument("build_dir")
     parser.add_argument("-k", action="append", default=[])
+    parser.add_argument("--part")
+    parser.add_argument("--handback", action="store_true")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--docs")
     args = parser.parse_args()
 
     cases = journeys.JOURNEYS + faults.FAULTS + switching.SWITCHING
+    if args.handback:
+        cases += switching.HANDBACK
     if args.k:
         cases = [(n, f) for n, f in cases if any(k in n for k in args.k)]
-    suite = Suite(args.source_dir, args.build_dir, keep=args.keep)
+    part = ""
+    if args.part:
+        k, n = map(int, args.part.split("/"))
+        if not 1 <= k <= n:
+            parser.error("--part K/N needs 1 <= K <= N")
+        cases = cases[k - 1::n]
+        part = f"-{k}"
+    suite = Suite(args.source_dir, args.build_dir, keep=args.keep, part=part)
     results = []
     started = time.monotonic()
     try:
