@@ -79,6 +79,16 @@ private:
     std::uint32_t state_;
 };
 
+// Makes the folder and writes its name file with exactly these bytes.
+inline void writeNameBytes(const std::wstring& folder, const std::string& lines) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE f = CreateFileW(join(folder, L"name").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
 inline bool writeFile(const std::wstring& path, std::int64_t size) {
     static std::vector<char> block = [] {
         std::vector<char> b(64 * 1024);

@@ -35,15 +35,6 @@ std::wstring argText(const wchar_t* name) {
     return value;
 }
 
-void writeNameFile(const std::wstring& folder, const std::string& lines) {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    HANDLE f = CreateFileW(bench::join(folder, L"name").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-    CloseHandle(f);
-}
-
 bool saveBmp(const tk::TBitmap& bitmap, const std::wstring& path) {
     if (bitmap.empty()) return false;
     const int w = bitmap.width(), h = bitmap.height();
@@ -130,7 +121,7 @@ void spreadRow(const std::string& label, const Slowest& s) {
 
 // The store holds the 60 ordinary copies and "kopia000" with the given name file, listed first; six tiles.
 Slowest measureWith(const std::string& nameFile, int paints) {
-    writeNameFile(bench::join(storeFolder(), L"kopia000"), nameFile);
+    bench::writeNameBytes(bench::join(storeFolder(), L"kopia000"), nameFile);
     refreshList(false);
     Form1->setClientSize(801, 464);
     copyList->Items.resize(6);
@@ -183,7 +174,7 @@ int main() {
     CreateDirectoryW(storeFolder().c_str(), nullptr);
     // Enough copies for a full page of the largest window (6 x 9), with descriptions that wrap.
     for (int c = 1; c <= 60; ++c)
-        writeNameFile(bench::join(storeFolder(), L"kopia" + std::to_wstring(100 + c)),
+        bench::writeNameBytes(bench::join(storeFolder(), L"kopia" + std::to_wstring(100 + c)),
                       "Kopia " + std::to_string(c) +
                           "\r\nSwiat przetrwania z paczka tekstur i kilkoma modami, zapis numer " + std::to_string(c) +
                           "\r\n");

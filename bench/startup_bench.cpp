@@ -213,15 +213,6 @@ std::vector<std::pair<std::string, double>> runSplit(const std::wstring& folder)
     return out;
 }
 
-void writeNameFile(const std::wstring& folder, const std::string& lines) {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    HANDLE f = CreateFileW(bench::join(folder, L"name").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(f, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-    CloseHandle(f);
-}
-
 // The least reading a name file can cost: the whole file read, and turned into UTF-16 from the ANSI code page.
 double readNameFileMs(const std::wstring& path) {
     const double t0 = bench::nowMs();
@@ -279,7 +270,7 @@ int main() {
     description.resize(huge);
     CreateDirectoryW(bench::join(progHuge, L"minecrafts").c_str(), nullptr);
     const std::wstring hugeCopy = bench::join(bench::join(progHuge, L"minecrafts"), L"kopia");
-    writeNameFile(hugeCopy, "Kopia z dlugim opisem\r\n" + description + "\r\n");
+    bench::writeNameBytes(hugeCopy, "Kopia z dlugim opisem\r\n" + description + "\r\n");
 
     const Target targets[] = {
         {"Tarrowin", tarrowin, L"Tarrowin - Alpha", tarrowinPainted},

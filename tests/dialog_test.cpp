@@ -2,6 +2,7 @@
 // the real windows, the dialog is shown modally, and the results, the files on disk and the pixels of its
 // picture are checked.
 #include "DialogDriver.h"
+#include "DialogFixture.h"
 #include "LookFixture.h"
 #include "TempTree.h"
 
@@ -84,51 +85,20 @@ int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top
     return n;
 }
 
-// The window's client area as it stands on the screen.
-std::vector<std::uint32_t> windowPixels(const tk::TWindow& window) {
-    tk::TBitmap copy(window.clientWidth(), window.clientHeight());
-    HDC dc = GetDC(window.handle());
-    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(window.handle(), dc);
-    return std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height());
-}
-
 std::vector<std::uint32_t> bufferPixels() {
     return std::vector<std::uint32_t>(dialogBuffer->bits(),
                                       dialogBuffer->bits() + dialogBuffer->width() * dialogBuffer->height());
 }
 
-class DialogTest : public testing::Test {
+class DialogTest : public DialogFixture {
   protected:
-    void SetUp() override {
-        tk::Application.Title = L"Tarrowin - Alpha";
-        tk::Application.silentErrorReports = true;
-        ensureLookLoaded();
-        setProgramFolderOverride(tree.root());
-        store = tree.makeDir(L"minecrafts");
-        createDialog();
-        ASSERT_TRUE(Form2 && Form2->handle());
-    }
-    void TearDown() override {
-        discardDialogInput();
-        destroyDialog();
-        setProgramFolderOverride(L"");
-        EXPECT_EQ(tk::Application.lastErrorReport, L"");
-        tk::Application.lastErrorReport.clear();
-    }
-
     // A task window over taskSource, as the commands open it.
     void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target = L"",
                   bool fromDefault = false) {
-        dialogText = task == ptCopy ? L"Czy na pewno chcesz skopiować?" : L"Czy na pewno chcesz usunąć?";
-        taskSource = source;
-        taskTarget = target;
-        taskFromDefault = fromDefault;
-        Form2->InitWindow(wtTask, task);
+        DialogFixture::openTask(task, source, target,
+                                task == ptCopy ? L"Czy na pewno chcesz skopiować?" : L"Czy na pewno chcesz usunąć?",
+                                fromDefault);
     }
-
-    TempTree tree;
-    std::wstring store;
 };
 
 TEST_F(DialogTest, CreatedHiddenWithTheTitleItsButtonsAndTheTextBox) {

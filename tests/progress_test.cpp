@@ -2,6 +2,7 @@
 // window shows on the screen, read back from its device context, once a task ends and at each report on a
 // clock the test moves; input made during a task is delivered there and never lands on "OK".
 #include "DialogDriver.h"
+#include "DialogFixture.h"
 #include "LookFixture.h"
 #include "TempTree.h"
 
@@ -22,15 +23,7 @@ namespace {
 const std::wstring kCopied = L"Kopia gry została utworzona.";
 const std::wstring kDeleted = L"Kopia gry została usunęta.";
 
-// The window's client area as it stands on the screen.
-std::vector<std::uint32_t> windowPixels() {
-    tk::TBitmap copy(Form2->clientWidth(), Form2->clientHeight());
-    HDC dc = GetDC(Form2->handle());
-    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(Form2->handle(), dc);
-    GdiFlush();
-    return std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height());
-}
+std::vector<std::uint32_t> windowPixels() { return windowPixels(*Form2); }
 
 // What a whole repaint puts on the screen now.
 std::vector<std::uint32_t> wholeRepaint() {
@@ -42,36 +35,16 @@ std::vector<std::uint32_t> wholeRepaint() {
 std::int64_t testNow = 0;
 std::int64_t testClock() { return testNow; }
 
-class ProgressTest : public testing::Test {
+class ProgressTest : public DialogFixture {
   protected:
-    void SetUp() override {
-        tk::Application.Title = L"Tarrowin - Alpha";
-        tk::Application.silentErrorReports = true;
-        ensureLookLoaded();
-        setProgramFolderOverride(tree.root());
-        store = tree.makeDir(L"minecrafts");
-        createDialog();
-        ASSERT_TRUE(Form2 && Form2->handle());
-    }
     void TearDown() override {
         tk::setFrameClock(nullptr);
-        discardDialogInput();
-        destroyDialog();
-        setProgramFolderOverride(L"");
-        EXPECT_EQ(tk::Application.lastErrorReport, L"");
-        tk::Application.lastErrorReport.clear();
+        DialogFixture::TearDown();
     }
 
     void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target = L"") {
-        dialogText = L"Czy na pewno?";
-        taskSource = source;
-        taskTarget = target;
-        taskFromDefault = false;
-        Form2->InitWindow(wtTask, task);
+        DialogFixture::openTask(task, source, target, L"Czy na pewno?");
     }
-
-    TempTree tree;
-    std::wstring store;
 };
 
 struct EndCase {

@@ -1,0 +1,46 @@
+#include "DialogFixture.h"
+
+#include "DialogDriver.h"
+#include "LookFixture.h"
+
+#include "store/FileSystem.h"
+#include "ui/Dialog.h"
+
+#include <windows.h>
+
+std::vector<std::uint32_t> windowPixels(const tk::TWindow& window) {
+    tk::TBitmap copy(window.clientWidth(), window.clientHeight());
+    HDC dc = GetDC(window.handle());
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(window.handle(), dc);
+    // The copy is read through its bits, which GDI may not have written yet.
+    GdiFlush();
+    return std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height());
+}
+
+void DialogFixture::SetUp() {
+    tk::Application.Title = L"Tarrowin - Alpha";
+    tk::Application.silentErrorReports = true;
+    ensureLookLoaded();
+    setProgramFolderOverride(tree.root());
+    store = tree.makeDir(L"minecrafts");
+    createDialog();
+    ASSERT_TRUE(Form2 && Form2->handle());
+}
+
+void DialogFixture::TearDown() {
+    discardDialogInput();
+    destroyDialog();
+    setProgramFolderOverride(L"");
+    EXPECT_EQ(tk::Application.lastErrorReport, L"");
+    tk::Application.lastErrorReport.clear();
+}
+
+void DialogFixture::openTask(std::int8_t task, const std::wstring& source, const std::wstring& target,
+                             const std::wstring& question, bool fromDefault) {
+    dialogText = question;
+    taskSource = source;
+    taskTarget = target;
+    taskFromDefault = fromDefault;
+    Form2->InitWindow(wtTask, task);
+}
