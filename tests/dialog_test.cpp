@@ -795,14 +795,7 @@ struct Report {
 // Reports in the middle of a task redraw only what they change; buffer and screen must still end up as a
 // whole repaint leaves them, also when the counter grows narrower or the count runs backwards.
 TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
-    const std::wstring source = tree.makeDir(L"src");
-    tree.makeFile(L"src/f", 10);
-    openTask(ptCopy, source, L"cel");
-    Form2->show();
-    // As "Tak" leaves the window while the task runs.
-    dialogButtons->Buttons[1].Visible = false;
-    dialogButtons->Buttons[2].Visible = false;
-    dialogText = L"Trwa tworzenie kopii gry...";
+    showRunningCopy();
     // Each report a frame of its own, as when every file takes longer than a frame.
     tk::setFrameClock([] {
         static std::int64_t now = 0;

@@ -106,14 +106,7 @@ struct Step {
 TEST_F(ProgressTest, TheBarIsRepaintedOncePerFrameAndTheFullBarAtOnce) {
     tk::setFrameClock(testClock);
     testNow = 1000000;
-    const std::wstring source = tree.makeDir(L"src");
-    tree.makeFile(L"src/f", 10);
-    openTask(ptCopy, source, L"cel");
-    Form2->show();
-    // As "Tak" leaves the window while the task runs.
-    dialogButtons->Buttons[1].Visible = false;
-    dialogButtons->Buttons[2].Visible = false;
-    dialogText = L"Trwa tworzenie kopii gry...";
+    showRunningCopy();
     const Step steps[] = {
         {0, 0, 0, true}, // the task's first picture
         {5, 1, 1, false},   {5, 2, 2, false}, {5, 3, 3, false},

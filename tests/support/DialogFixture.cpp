@@ -44,3 +44,14 @@ void DialogFixture::openTask(std::int8_t task, const std::wstring& source, const
     taskFromDefault = fromDefault;
     Form2->InitWindow(wtTask, task);
 }
+
+void DialogFixture::showRunningCopy() {
+    const std::wstring source = tree.makeDir(L"src");
+    tree.makeFile(L"src/f", 10);
+    openTask(ptCopy, source, L"cel", L"Czy na pewno?");
+    Form2->show();
+    // As "Tak" leaves the window while the task runs.
+    dialogButtons->Buttons[1].Visible = false;
+    dialogButtons->Buttons[2].Visible = false;
+    dialogText = L"Trwa tworzenie kopii gry...";
+}

@@ -22,6 +22,8 @@ class DialogFixture : public testing::Test {
     // A task window over source, as the commands open it, with the question given.
     void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target,
                   const std::wstring& question, bool fromDefault = false);
+    // A copy task's window shown as it looks while the task runs: "Tak" and "Nie" gone, the running text.
+    void showRunningCopy();
 
     TempTree tree;
     std::wstring store;

@@ -225,21 +225,14 @@ int TWindow::showModal() {
     }
 
     // The owner is enabled and active before this window hides: hiding the active window while its owner is
-    // still disabled hands the activation to another program's window. A window manager may still move the
-    // focus at the hide, so the owner takes it once more afterwards.
+    // still disabled hands the activation to another program's window.
     for (HWND hwnd : disabled)
         if (hwnd != hwnd_) EnableWindow(hwnd, TRUE);
-    const bool wasActive = GetActiveWindow() == hwnd_ || GetForegroundWindow() == hwnd_;
-    if (owner && wasActive) {
+    if (owner && (GetActiveWindow() == hwnd_ || GetForegroundWindow() == hwnd_)) {
         SetForegroundWindow(owner);
         SetActiveWindow(owner);
     }
     ShowWindow(hwnd_, SW_HIDE);
-    if (owner && wasActive && !Application.terminated()) {
-        SetForegroundWindow(owner);
-        SetActiveWindow(owner);
-        SetFocus(owner);
-    }
     inModal_ = false;
     Application.leaveModal();
     return modalResult_;
