@@ -2,6 +2,8 @@
 // What the three program-level benchmarks share: a clock, medians, trees of files made with plain Win32,
 // the bare loops the program is measured against, and one result line per comparison for scripts/bench.sh.
 // The bare loops use Win32 directly and none of the program's code, so they are a baseline and not a copy.
+#include "ui/Resources.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -14,6 +16,12 @@
 #include <vector>
 
 namespace bench {
+
+// The look the benchmark's windows are lent, as start-up lends its own.
+inline TResources& resources() {
+    static TResources look;
+    return look;
+}
 
 inline double nowMs() {
     static const LONGLONG frequency = [] {

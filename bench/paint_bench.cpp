@@ -74,7 +74,8 @@ Rate measure(int paints, int rounds) {
         for (int i = 0; i < paints; ++i) Form1->FormPaint();
         GdiFlush();
         double t1 = bench::nowMs();
-        for (int i = 0; i < paints; ++i) Form1->blit(*backBuffer);
+        for (int i = 0; i < paints; ++i)
+            Form1->blit(*Form1->backBuffer);
         GdiFlush();
         double t2 = bench::nowMs();
         paint.push_back((t1 - t0) / paints);
@@ -122,38 +123,38 @@ void spreadRow(const std::string& label, const Slowest& s) {
 // The store holds the 60 ordinary copies and "kopia000" with the given name file, listed first; six tiles.
 Slowest measureWith(const std::string& nameFile, int paints) {
     bench::writeNameBytes(bench::join(storeFolder(), L"kopia000"), nameFile);
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     Form1->setClientSize(801, 464);
-    copyList->Items.resize(6);
-    copyList->ItemsCount = 6;
+    Form1->copyList.Items.resize(6);
+    Form1->copyList.ItemsCount = 6;
     Slowest s;
     s.paint = slowest(paints, [](int) { Form1->FormPaint(); });
     HWND hwnd = Form1->handle();
     s.hover = slowest(paints, [hwnd](int i) { SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(i % 2 ? 40 : 440, 40)); });
 
     int entry = -1;
-    for (int i = 0; i < copyList->ItemsCount; ++i)
-        if (copyList->Items[i].dirName == L"kopia000") entry = i;
+    for (int i = 0; i < Form1->copyList.ItemsCount; ++i)
+        if (Form1->copyList.Items[i].dirName == L"kopia000") entry = i;
     const std::wstring question =
-        L"Czy na pewno chcesz usunąć \"" + (entry >= 0 ? copyList->Items[entry].Name : L"?") + L"\"?";
+        L"Czy na pewno chcesz usunąć \"" + (entry >= 0 ? Form1->copyList.Items[entry].Name : L"?") + L"\"?";
     // Opened as the commands open it: the text set, InitWindow's paint while the window is still hidden.
     s.opening = slowest(paints / 4 + 1, [&](int) {
-        dialogText = question;
+        Form2->dialogText = question;
         Form2->InitWindow(wtQuestion, ptNone);
     });
     Form2->show();
     s.dialog = slowest(paints, [&](int i) { Form2->FormMouseMove(i % 2 ? 200 : 20, 128); }); // onto "Tak" and off
     Form2->hide();
-    dialogText.clear();
+    Form2->dialogText.clear();
     DeleteFileW(bench::join(bench::join(storeFolder(), L"kopia000"), L"name").c_str());
     RemoveDirectoryW(bench::join(storeFolder(), L"kopia000").c_str());
     return s;
 }
 
 int tilesShown(int entries) {
-    const int perPage = columns * rows;
-    if (perPage <= 0 || currentPage < 1) return 0;
-    const int rest = entries - (currentPage - 1) * perPage;
+    const int perPage = Form1->lastPaint.columns * Form1->lastPaint.rows;
+    if (perPage <= 0 || Form1->currentPage < 1) return 0;
+    const int rest = entries - (Form1->currentPage - 1) * perPage;
     return rest < perPage ? rest : perPage;
 }
 
@@ -182,15 +183,15 @@ int main() {
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
     tk::Application.silentErrorReports = true;
-    installFont();
-    loadBitmaps();
-    createDialog();
+    bench::resources().installFont();
+    bench::resources().loadBitmaps();
+    createDialog(bench::resources());
     SetCursorPos(0, 0);
-    createMainWindow();
+    createMainWindow(bench::resources());
     Form1->show();
     tk::Application.processMessages();
-    refreshList(false);
-    const int allEntries = copyList->ItemsCount;
+    refreshList(Form1->copyList, false);
+    const int allEntries = Form1->copyList.ItemsCount;
 
     std::printf("paint_bench: %d paints x %d rounds per size, %d entries on disk\n\n", paints, rounds, allEntries);
     std::printf("%-34s %13s %5s %10s %9s %9s\n", "whole-window paint", "client", "tiles", "paints/s", "ms/paint",
@@ -198,33 +199,35 @@ int main() {
 
     // Six tiles: the list cut to its first six entries, as a store of six would list them.
     Form1->setClientSize(801, 464);
-    copyList->Items.resize(6);
-    copyList->ItemsCount = 6;
-    hasSelection = true;
-    selectedIndex = 2;
+    Form1->copyList.Items.resize(6);
+    Form1->copyList.ItemsCount = 6;
+    Form1->hasSelection = true;
+    Form1->selectedIndex = 2;
     Form1->FormMouseMove(40, 140); // hover entry 3
     Rate small = measure(paints, rounds);
-    row("six tiles", Form1->clientWidth(), Form1->clientHeight(), tilesShown(copyList->ItemsCount), small);
-    if (!shots.empty()) saveBmp(*backBuffer, bench::join(shots, L"paint-801x464.bmp"));
+    row("six tiles", Form1->clientWidth(), Form1->clientHeight(), tilesShown(Form1->copyList.ItemsCount),
+        small);
+    if (!shots.empty()) saveBmp(*Form1->backBuffer, bench::join(shots, L"paint-801x464.bmp"));
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     Form1->setClientSize(1920, 1080);
     Rate large = measure(paints, rounds);
-    row("full page", Form1->clientWidth(), Form1->clientHeight(), tilesShown(copyList->ItemsCount), large);
-    if (!shots.empty()) saveBmp(*backBuffer, bench::join(shots, L"paint-1920x1080.bmp"));
+    row("full page", Form1->clientWidth(), Form1->clientHeight(), tilesShown(Form1->copyList.ItemsCount),
+        large);
+    if (!shots.empty()) saveBmp(*Form1->backBuffer, bench::join(shots, L"paint-1920x1080.bmp"));
 
     // Pointer moves inside the first tile, sent as the system sends them.
     Form1->setClientSize(801, 464);
     HWND hwnd = Form1->handle();
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
-    const int before = paintCount;
+    const int before = Form1->paintCount;
     for (int k = 0; k < 1000; ++k)
         SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(17 + (k * 7) % 375, 17 + (k * 3) % 85));
-    const int insideTile = paintCount - before;
+    const int insideTile = Form1->paintCount - before;
     // For scale: the same number of moves alternating between two tiles repaints every time.
-    const int beforeAcross = paintCount;
+    const int beforeAcross = Form1->paintCount;
     for (int k = 0; k < 1000; ++k) SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(k % 2 ? 40 : 440, 40));
-    const int acrossTiles = paintCount - beforeAcross;
+    const int acrossTiles = Form1->paintCount - beforeAcross;
     std::printf("\n1,000 pointer moves inside one tile: %d repaints (goal 0)\n", insideTile);
     std::printf("1,000 pointer moves alternating between two tiles: %d repaints\n", acrossTiles);
 

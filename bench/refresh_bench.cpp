@@ -49,7 +49,7 @@ int main() {
     }
 
     copyList = std::make_unique<TMCList>();
-    refreshList(false); // writes 0default\name once; not counted
+    refreshList(*copyList, false); // writes 0default\name once; not counted
     if (copyList->ItemsCount != copies + 1) {
         std::fprintf(stderr, "refresh_bench: the list holds %d entries, expected %lld\n", copyList->ItemsCount,
                      copies + 1);
@@ -62,7 +62,7 @@ int main() {
         std::int64_t bytes = 0, counted = 0;
         auto doRefresh = [&] {
             const double t0 = bench::nowMs();
-            refreshList(false);
+            refreshList(*copyList, false);
             tRefresh = bench::nowMs() - t0;
         };
         auto doBare = [&] {

@@ -148,7 +148,8 @@ int split() {
     tk::Application.Title = L"Tarrowin - Alpha";
     const std::wstring fontFile = bench::join(getTempDir(), L"mcfont.ttf");
     const bool fontFileThere = GetFileAttributesW(fontFile.c_str()) != INVALID_FILE_ATTRIBUTES;
-    step(fontFileThere ? "installFont (font file there)" : "installFont (font file written)", [] { installFont(); });
+    step(fontFileThere ? "installFont (font file there)" : "installFont (font file written)",
+         [] { bench::resources().installFont(); });
     // The two halves of installFont that talk to the system, once more on their own.
     step("  of which, again alone: the font-change notice (queued)",
          [] { SendNotifyMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); });
@@ -159,16 +160,16 @@ int split() {
         AddFontResourceW(fontFile.c_str());
         RemoveFontResourceW(fontFile.c_str());
     });
-    step("loadBitmaps", [] { loadBitmaps(); });
-    step("createDialog", [] { createDialog(); });
-    step("createMainWindow (with the first refresh)", [] { createMainWindow(); });
-    step("  of which, again alone: refreshList(false)", [] { refreshList(false); });
+    step("loadBitmaps", [] { bench::resources().loadBitmaps(); });
+    step("createDialog", [] { createDialog(bench::resources()); });
+    step("createMainWindow (with the first refresh)", [] { createMainWindow(bench::resources()); });
+    step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });
     step("show and the first paint", [] {
         Form1->show();
         tk::Application.processMessages();
     });
     for (const auto& [name, ms] : steps) std::printf("SPLIT|%s|%.2f\n", name, ms);
-    std::printf("PAINTED|%d\n", paintCount);
+    std::printf("PAINTED|%d\n", Form1->paintCount);
     std::fflush(stdout);
     destroyDialog();
     destroyMainWindow();

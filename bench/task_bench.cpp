@@ -27,11 +27,11 @@ void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 
 // The task window as it looks while a task runs: "Tak" and "Nie" (buttons 1 and 2) hidden, the running text.
 void showRunningTask(const std::wstring& source) {
-    taskSource = source;
+    Form2->taskSource = source;
     Form2->InitWindow(wtTask, ptNone);
-    dialogButtons->Buttons[1].Visible = false;
-    dialogButtons->Buttons[2].Visible = false;
-    dialogText = L"Trwa tworzenie kopii gry...";
+    Form2->dialogButtons->Buttons[1].Visible = false;
+    Form2->dialogButtons->Buttons[2].Visible = false;
+    Form2->dialogText = L"Trwa tworzenie kopii gry...";
     Form2->show();
     Form2->FormPaint();
     tk::Application.processMessages();
@@ -39,10 +39,10 @@ void showRunningTask(const std::wstring& source) {
 
 // The two halves of reportProgress, each on its own, for --diagnose.
 void paintOnly(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
-    progressPercent = static_cast<std::int8_t>(percent);
-    progressTotal = filesTotal;
-    progressDone = filesDone;
-    repaintProgress();
+    Form2->progressPercent = static_cast<std::int8_t>(percent);
+    Form2->progressTotal = filesTotal;
+    Form2->progressDone = filesDone;
+    Form2->repaintProgress();
 }
 void pumpOnly(std::uint8_t, std::int64_t, std::int64_t) { tk::Application.processMessages(); }
 
@@ -129,15 +129,15 @@ void expect(bool condition, const char* what) {
 // Opens the task window as the "Kopiuj" and "Usuń" commands do, then presses "Tak" the way Enter does; the
 // time runs from the press to the closing text with "OK".
 double runTask(std::int8_t task, const std::wstring& source, const std::wstring& target) {
-    taskSource = source;
-    taskTarget = target;
-    taskFromDefault = false;
-    dialogText = L"Czy na pewno?";
+    Form2->taskSource = source;
+    Form2->taskTarget = target;
+    Form2->taskFromDefault = false;
+    Form2->dialogText = L"Czy na pewno?";
     Form2->InitWindow(wtTask, task);
     Form2->show();
     tk::Application.processMessages();
     const double start = bench::nowMs();
-    pressDialogButton(true, VK_RETURN);
+    Form2->pressDialogButton(true, VK_RETURN);
     const double elapsed = bench::nowMs() - start;
     Form2->hide();
     tk::Application.processMessages();
@@ -169,10 +169,10 @@ int main() {
 
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
-    installFont();
-    loadBitmaps();
-    createDialog();
-    createMainWindow();
+    bench::resources().installFont();
+    bench::resources().loadBitmaps();
+    createDialog(bench::resources());
+    createMainWindow(bench::resources());
     Form1->show();
     tk::Application.processMessages();
     const std::wstring store = storeFolder();
@@ -190,8 +190,9 @@ int main() {
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == taskFirst) {
                 tTask = runTask(ptCopy, source, name);
-                expect(dialogText == L"Kopia gry została utworzona.", "the copy task did not finish with its closing text");
-                expect(progressDone == shape.files, "the copy task did not count every file");
+                expect(Form2->dialogText == L"Kopia gry została utworzona.",
+                       "the copy task did not finish with its closing text");
+                expect(Form2->progressDone == shape.files, "the copy task did not count every file");
             } else {
                 const double t0 = bench::nowMs();
                 const std::int64_t n = bench::bareCopy(source, bareCopyPath);
@@ -212,14 +213,15 @@ int main() {
         deleteWalk.push_back(dWalk);
 
         const double c0 = bench::nowMs();
-        taskSource = taskCopyPath;
+        Form2->taskSource = taskCopyPath;
         Form2->InitWindow(wtTask, ptDelete);
         const double tConfirm = bench::nowMs() - c0;
 
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == taskFirst) {
                 dTask = runTask(ptDelete, taskCopyPath, L"");
-                expect(dialogText == L"Kopia gry została usunęta.", "the delete task did not finish with its closing text");
+                expect(Form2->dialogText == L"Kopia gry została usunęta.",
+                       "the delete task did not finish with its closing text");
                 expect(GetFileAttributesW(taskCopyPath.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
             } else {
                 const double t0 = bench::nowMs();
@@ -245,10 +247,12 @@ int main() {
     showRunningTask(source);
     const int repeats = 2000;
     double t0 = bench::nowMs();
-    for (int i = 0; i < repeats; ++i) reportProgress(static_cast<std::uint8_t>(i % 100), shape.files, i);
+    for (int i = 0; i < repeats; ++i)
+        Form2->reportProgress(static_cast<std::uint8_t>(i % 100), shape.files, i);
     const double perReport = (bench::nowMs() - t0) * 1000 / repeats;
     t0 = bench::nowMs();
-    for (int i = 0; i < repeats; ++i) repaintProgress();
+    for (int i = 0; i < repeats; ++i)
+        Form2->repaintProgress();
     const double perRepaint = (bench::nowMs() - t0) * 1000 / repeats;
     t0 = bench::nowMs();
     for (int i = 0; i < repeats; ++i) Form2->FormPaint();
@@ -257,13 +261,14 @@ int main() {
     for (int i = 0; i < repeats; ++i) tk::Application.processMessages();
     const double perPump = (bench::nowMs() - t0) * 1000 / repeats;
     t0 = bench::nowMs();
-    for (int i = 0; i < repeats; ++i) Form2->blit(*dialogBuffer);
+    for (int i = 0; i < repeats; ++i)
+        Form2->blit(*Form2->dialogBuffer);
     const double perBlit = (bench::nowMs() - t0) * 1000 / repeats;
     // The press that starts a task plays the click first; that is part of the task's time too.
     std::vector<double> clicks;
     for (int i = 0; i < 5; ++i) {
         const double c0 = bench::nowMs();
-        playClick();
+        bench::resources().playClick();
         clicks.push_back(bench::nowMs() - c0);
         Sleep(300);
     }
@@ -294,7 +299,7 @@ int main() {
     c.Brush.Style = tk::BrushStyle::Clear;
     c.Font.Size = 8;
     const double perCounter = timeEach([&] { c.textOut(100, 69, L"12345 / 20000"); });
-    const double perButtons = timeEach([&] { dialogButtons->drawButtons(c); });
+    const double perButtons = timeEach([&] { Form2->dialogButtons->drawButtons(c); });
     std::printf("drawing steps: background %.1f us, message text %.1f us, bar %.1f us, counter %.1f us, "
                 "buttons %.1f us\n",
                 perBackground, perText, perBar, perCounter, perButtons);

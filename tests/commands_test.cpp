@@ -54,7 +54,9 @@ std::wstring takenQuestion(const std::wstring& name) {
 // Presses Enter in an input window only once its box is empty, so a test sees that each opening starts
 // afresh.
 DialogCondition promptWithEmptyBox(const std::wstring& prompt) {
-    return [prompt] { return dialogText == prompt && Form2->Edit1.visible() && Form2->Edit1.text().empty(); };
+    return [prompt] {
+        return Form2->dialogText == prompt && Form2->Edit1.visible() && Form2->Edit1.text().empty();
+    };
 }
 
 // The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its
@@ -78,15 +80,15 @@ class Commands : public ProgramTest {
             tree.makeFile(L"minecrafts/" + dirName + L"/" + rel, size);
     }
 
-    int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }
+    int indexOf(const std::wstring& dirName) const { return Form1->copyList.find(store, dirName); }
 
     // Selects the entry as a click on its tile would.
     void select(const std::wstring& dirName) {
-        refreshList(false);
+        refreshList(Form1->copyList, false);
         const int index = dirName == L"." ? 0 : indexOf(dirName);
         ASSERT_GE(index, 0);
-        hasSelection = true;
-        selectedIndex = index + 1;
+        Form1->hasSelection = true;
+        Form1->selectedIndex = index + 1;
     }
 
     std::string nameFile(const std::wstring& copyFolder) { return readFile(copyFolder + L"\\name"); }
@@ -134,9 +136,9 @@ TEST_F(Commands, AddAsksThreeTextsAndWritesTheCopyAndItsNameFile) {
     EXPECT_EQ(listTree(copy), std::vector<std::wstring>{L"name"}) << "no .minecraft before the first start";
     const int index = indexOf(L"nowa kopia");
     ASSERT_GT(index, 0) << "listed right after the creation";
-    EXPECT_EQ(copyList->Items[index].Name, L"Nowy świat");
-    EXPECT_EQ(copyList->Items[index].Descr, L"Opis ąę");
-    EXPECT_EQ(copyList->Items[index].Size, 0);
+    EXPECT_EQ(Form1->copyList.Items[index].Name, L"Nowy świat");
+    EXPECT_EQ(Form1->copyList.Items[index].Descr, L"Opis ąę");
+    EXPECT_EQ(Form1->copyList.Items[index].Size, 0);
     EXPECT_FALSE(tk::Application.terminated());
 }
 
@@ -249,10 +251,10 @@ TEST_F(Commands, AddOfANameTheSystemShortensCannotFindTheCopyToStart) {
 // createCopy on a folder that appeared after the command's check does nothing visible.
 TEST_F(Commands, CreateCopyOverAnExistingFolderDoesNothing) {
     makeCopy(L"jest", L"Jest", L"stary");
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     const auto before = listTree(store);
     DialogScript noDialog;
-    createCopy(L"jest", L"Inna", L"inny");
+    createCopy(Form1->copyList, L"jest", L"Inna", L"inny");
     EXPECT_TRUE(noDialog.done()) << toUtf8(noDialog.failure());
     EXPECT_EQ(listTree(store), before);
     EXPECT_EQ(nameFile(store + L"\\jest"), "Jest\r\nstary\r\n");
@@ -333,14 +335,14 @@ TEST_F(Commands, CopyFromTheDefaultEntryAndFromACopy) {
             .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
         Form1->commandCopy();
         ASSERT_TRUE(script.done()) << toUtf8(script.failure());
-        EXPECT_EQ(taskFromDefault, c.fromDefault);
+        EXPECT_EQ(Form2->taskFromDefault, c.fromDefault);
 
         const std::wstring copy = store + L"\\" + c.target;
         EXPECT_EQ(listTree(copy + L"\\.minecraft"), listTree(c.sourceTree));
         EXPECT_EQ(nameFile(copy), "Nowa nazwa\r\nnowy opis\r\n") << "its own new name file";
         const int index = indexOf(c.target);
         ASSERT_GT(index, 0);
-        EXPECT_EQ(copyList->Items[index].Name, L"Nowa nazwa");
+        EXPECT_EQ(Form1->copyList.Items[index].Name, L"Nowa nazwa");
     }
     EXPECT_EQ(nameFile(store + L"\\zrodlo"), "\x8fr\xf3"
                                              "d\xb3o\r\nstary opis\r\n")
@@ -390,7 +392,7 @@ TEST_F(Commands, CopyIntoAFolderThatAppearedMeanwhileWritesNoNameFileIntoIt) {
     EXPECT_EQ(nameFile(store + L"\\nowa"), "Cudza\r\nnie rusza\xe6\r\n");
     EXPECT_FALSE(pathExists(store + L"\\nowa\\.minecraft"));
     ASSERT_GT(indexOf(L"nowa"), 0);
-    EXPECT_EQ(copyList->Items[indexOf(L"nowa")].Name, L"Cudza");
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"nowa")].Name, L"Cudza");
 }
 
 // The program is told to quit while a prompt is open: the prompt ends as Escape would, and the command writes
@@ -454,8 +456,8 @@ TEST_F(Commands, EditOfTheDefaultEntryWritesTheStoresNameFileOnly) {
     ASSERT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_EQ(nameFile(store + L"\\0default"), "M\xf3j \x9cwiat\r\nG\xb3\xf3wny\r\n");
     EXPECT_EQ(listTree(appData), appDataBefore);
-    EXPECT_EQ(copyList->Items[0].Name, L"Mój świat");
-    EXPECT_EQ(copyList->Items[0].Descr, L"Główny");
+    EXPECT_EQ(Form1->copyList.Items[0].Name, L"Mój świat");
+    EXPECT_EQ(Form1->copyList.Items[0].Descr, L"Główny");
 }
 
 TEST_F(Commands, EditOfACopyRewritesItsNameFileAndEmptyNameChangesNothing) {
@@ -475,7 +477,7 @@ TEST_F(Commands, EditOfACopyRewritesItsNameFileAndEmptyNameChangesNothing) {
     Form1->commandEdit();
     EXPECT_TRUE(edit.done()) << toUtf8(edit.failure());
     EXPECT_EQ(nameFile(store + L"\\kraina"), "Nowa kraina\r\n\r\n");
-    EXPECT_EQ(copyList->Items[indexOf(L"kraina")].Name, L"Nowa kraina");
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Nowa kraina");
 }
 
 // A name file that cannot be written stops the edit with the input/output error, before any refresh.
@@ -507,14 +509,14 @@ TEST_F(Commands, DeleteRefusesTheDefaultEntryWithoutAsking) {
 // refusal and its edit need no entry of the list, so they work all the same.
 TEST_F(Commands, DeleteAndEditOfTheDefaultEntryWorkOnAListAFailedRefreshLeftEmpty) {
     select(L".");
-    copyList->clear();
-    selectedIndex = 1; // as the selection stood before the failed refresh lowered nothing
+    Form1->copyList.clear();
+    Form1->selectedIndex = 1; // as the selection stood before the failed refresh lowered nothing
     DialogScript refusal;
     refusal.next(pressKey(VK_RETURN), textIs(L"Usunięcie głównej kopii gry jest nie dozwolone."));
     Form1->commandDelete();
     EXPECT_TRUE(refusal.done()) << toUtf8(refusal.failure());
 
-    copyList->clear();
+    Form1->copyList.clear();
     DialogScript edit;
     edit.next(typeText(L"Mój"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
         .next(typeText(L"opis"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
@@ -523,8 +525,8 @@ TEST_F(Commands, DeleteAndEditOfTheDefaultEntryWorkOnAListAFailedRefreshLeftEmpt
     EXPECT_EQ(nameFile(store + L"\\0default"), "M\xf3j\r\nopis\r\n");
 
     // Any other selection past the end of the list still asks for a selection first.
-    copyList->clear();
-    selectedIndex = 2;
+    Form1->copyList.clear();
+    Form1->selectedIndex = 2;
     DialogScript selectFirst;
     selectFirst.next(pressKey(VK_RETURN), textIs(L"Najpierw zaznacz kopię gry, którą chcesz usunąć."));
     Form1->commandDelete();
@@ -627,7 +629,7 @@ TEST_F(Commands, BrowseOpensTheGameFolderThroughTheShell) {
 
 // The commands are reached through the main buttons: a press of any mouse button on one runs its command.
 TEST_F(Commands, ARightPressOnAMainButtonRunsItsCommand) {
-    const MCButton& remove = mainButtons->Buttons.at(3);
+    const MCButton& remove = Form1->mainButtons->Buttons.at(3);
     ASSERT_EQ(remove.Caption, L"Usuń");
     ASSERT_GT(remove.Width, 0);
     const LPARAM at = MAKELPARAM(remove.X + remove.Width / 2, remove.Y + remove.Height / 2);

@@ -36,7 +36,7 @@ const std::wstring kDeleteFailed = L"BŁĄD: Z jakiegoś powodu nie udało się 
 
 std::vector<std::wstring> visibleCaptions() {
     std::vector<std::wstring> shown;
-    for (const MCButton& b : dialogButtons->Buttons)
+    for (const MCButton& b : Form2->dialogButtons->Buttons)
         if (b.Visible) shown.push_back(b.Caption);
     return shown;
 }
@@ -66,15 +66,17 @@ BarRow readBarRow(const tk::TBitmap& picture) {
 bool showsBackground(const tk::TBitmap& picture, int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (picture.pixel(x, y) != bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height())) return false;
+            if (picture.pixel(x, y) != lookResources().bmpBG.pixel(x % lookResources().bmpBG.width(),
+                                                                   y % lookResources().bmpBG.height()))
+                return false;
     return true;
 }
 
 // Keeps the dialog's picture as a BMP in the folder named by TARROWIN_PICTURES (a Unix path), to look at.
 void keepPicture(const char* name) {
     const char* folder = std::getenv("TARROWIN_PICTURES");
-    if (!folder || !*folder || !dialogBuffer) return;
-    EXPECT_TRUE(saveBitmapFile(*dialogBuffer, unixToWine(std::string(folder) + "/" + name + ".bmp")));
+    if (!folder || !*folder || !Form2->dialogBuffer) return;
+    EXPECT_TRUE(saveBitmapFile(*Form2->dialogBuffer, unixToWine(std::string(folder) + "/" + name + ".bmp")));
 }
 
 int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top, int right, int bottom) {
@@ -86,8 +88,9 @@ int countInArea(const tk::TBitmap& picture, tk::TColor colour, int left, int top
 }
 
 std::vector<std::uint32_t> bufferPixels() {
-    return std::vector<std::uint32_t>(dialogBuffer->bits(),
-                                      dialogBuffer->bits() + dialogBuffer->width() * dialogBuffer->height());
+    return std::vector<std::uint32_t>(Form2->dialogBuffer->bits(),
+                                      Form2->dialogBuffer->bits() +
+                                          Form2->dialogBuffer->width() * Form2->dialogBuffer->height());
 }
 
 class DialogTest : public DialogFixture {
@@ -106,11 +109,11 @@ TEST_F(DialogTest, CreatedHiddenWithTheTitleItsButtonsAndTheTextBox) {
     EXPECT_EQ(Form2->caption(), L"Tarrowin - Alpha");
     EXPECT_EQ(Form2->clientWidth(), 600);
     EXPECT_EQ(Form2->clientHeight(), 160);
-    ASSERT_EQ(dialogButtons->ButtonsCount, 4);
+    ASSERT_EQ(Form2->dialogButtons->ButtonsCount, 4);
     const wchar_t* captions[] = {L"OK", L"Tak", L"Nie", L"Anuluj"};
     const int xs[] = {0, 125, 325, 325};
     for (int i = 0; i < 4; ++i) {
-        const MCButton& b = dialogButtons->Buttons[i];
+        const MCButton& b = Form2->dialogButtons->Buttons[i];
         EXPECT_EQ(b.Caption, captions[i]);
         EXPECT_EQ(b.X, xs[i]) << b.Caption;
         EXPECT_EQ(b.Y, 112);
@@ -122,19 +125,19 @@ TEST_F(DialogTest, CreatedHiddenWithTheTitleItsButtonsAndTheTextBox) {
     EXPECT_EQ(Form2->Edit1.width(), 353);
     EXPECT_EQ(Form2->Edit1.height(), 32);
     EXPECT_FALSE(GetWindowLongPtrW(Form2->Edit1.handle(), GWL_STYLE) & (WS_VISIBLE | WS_BORDER));
-    ASSERT_TRUE(dialogBuffer);
-    EXPECT_EQ(dialogBuffer->width(), 600);
-    EXPECT_EQ(dialogBuffer->height(), 160);
+    ASSERT_TRUE(Form2->dialogBuffer);
+    EXPECT_EQ(Form2->dialogBuffer->width(), 600);
+    EXPECT_EQ(Form2->dialogBuffer->height(), 160);
 }
 
 TEST_F(DialogTest, PaintBeforeCreationDrawsNothing) {
     destroyDialog();
-    ASSERT_FALSE(dialogBuffer);
-    TForm2 early;
+    ASSERT_FALSE(Form2);
+    TForm2 early(lookResources());
     early.FormPaint();
-    EXPECT_FALSE(dialogBuffer);
-    EXPECT_FALSE(dialogButtons);
-    createDialog();
+    EXPECT_FALSE(early.dialogBuffer);
+    EXPECT_FALSE(early.dialogButtons);
+    createDialog(lookResources());
 }
 
 struct KeyCase {
@@ -155,13 +158,13 @@ TEST_F(DialogTest, EnterAndEscapeAnswerByWindowType) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "window type " << int(c.windowType) << ", key " << c.key);
-        dialogText = L"Pytanie";
+        Form2->dialogText = L"Pytanie";
         Form2->InitWindow(c.windowType, ptNone);
         EXPECT_EQ(visibleCaptions(), c.shown);
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         queueKey(c.key);
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
         EXPECT_FALSE(Form2->visible());
     }
 }
@@ -189,7 +192,7 @@ TEST_F(DialogTest, WithoutMainWindowTheDialogIsCentredOnTheScreen) {
 
 TEST_F(DialogTest, PlacedOverTheCentreOfTheMainWindow) {
     DialogScript noDialogs; // the main window's creation has nothing to say here; any opening fails the test
-    createMainWindow();
+    createMainWindow(lookResources());
     ASSERT_TRUE(Form1 && Form1->handle());
     Form1->setBounds(40, 30, 900, 600);
     Form2->InitWindow(wtMessage, ptNone);
@@ -198,12 +201,12 @@ TEST_F(DialogTest, PlacedOverTheCentreOfTheMainWindow) {
     destroyMainWindow();
     // The main window's destruction releases the shared bitmaps and the font, as at program end; the
     // tests after this one still paint.
-    loadBitmaps();
-    installFont();
+    lookResources().loadBitmaps();
+    lookResources().installFont();
 }
 
 TEST_F(DialogTest, InputReturnsTheTypedTextWithoutEnterOrEscape) {
-    dialogText = L"Podaj nazwę";
+    Form2->dialogText = L"Podaj nazwę";
     Form2->InitWindow(wtInput, ptNone);
     // CR and ESC typed in the middle reach the box as characters, as a keyboard gives them.
     queueInput(L"Zażółć\r gęślą\x1b jaźń", VK_RETURN);
@@ -258,7 +261,7 @@ TEST_F(DialogTest, PressesOffEveryVisibleButtonDoNothing) {
     };
     for (const NonPress& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogText = L"Czy chcesz?";
+        Form2->dialogText = L"Czy chcesz?";
         Form2->InitWindow(wtMessage, ptNone);
         Form2->InitWindow(wtQuestion, ptNone);
         // The pointer comes from "Tak", so a stale hover state would press it.
@@ -266,9 +269,9 @@ TEST_F(DialogTest, PressesOffEveryVisibleButtonDoNothing) {
         queueMouseMove(yes.x, yes.y);
         c.input();
         queueKey(VK_ESCAPE); // the way out, and the only press that may sound
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     }
 }
 
@@ -287,13 +290,13 @@ TEST_F(DialogTest, AnyMouseButtonPressesTheButtonUnderThePointer) {
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.button) << " on " << toUtf8(c.caption));
-        dialogText = L"Czy chcesz?";
+        Form2->dialogText = L"Czy chcesz?";
         Form2->InitWindow(wtQuestion, ptNone);
         POINT centre = buttonCentre(c.caption);
         queueClick(centre.x, centre.y, c.button);
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     }
     // The edges count: the last pixel column of "Tak" (125 + 150) still presses it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -302,17 +305,18 @@ TEST_F(DialogTest, AnyMouseButtonPressesTheButtonUnderThePointer) {
 }
 
 TEST_F(DialogTest, HoverRepaintsTheButtonInItsHighlight) {
-    dialogText = L"Czy chcesz?";
+    Form2->dialogText = L"Czy chcesz?";
     Form2->InitWindow(wtQuestion, ptNone);
     POINT away{20, 150};
     Form2->FormMouseMove(away.x, away.y);
-    const std::vector<std::uint32_t> before(dialogBuffer->bits(), dialogBuffer->bits() + 600 * 160);
+    const std::vector<std::uint32_t> before(Form2->dialogBuffer->bits(),
+                                            Form2->dialogBuffer->bits() + 600 * 160);
     POINT yes = buttonCentre(L"Tak");
     Form2->FormMouseMove(yes.x, yes.y);
     int changedInYes = 0, changedElsewhere = 0;
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 600; ++x) {
-            bool changed = dialogBuffer->bits()[y * 600 + x] != before[y * 600 + x];
+            bool changed = Form2->dialogBuffer->bits()[y * 600 + x] != before[y * 600 + x];
             bool inYes = x >= 125 && x < 275 && y >= 112 && y < 144;
             (inYes ? changedInYes : changedElsewhere) += changed;
         }
@@ -323,13 +327,13 @@ TEST_F(DialogTest, HoverRepaintsTheButtonInItsHighlight) {
 TEST_F(DialogTest, SideMouseButtonsPressTheButtonUnderThePointer) {
     for (tk::MouseButton button : {tk::MouseButton::X1, tk::MouseButton::X2}) {
         SCOPED_TRACE(int(button));
-        dialogText = L"Czy chcesz?";
+        Form2->dialogText = L"Czy chcesz?";
         Form2->InitWindow(wtQuestion, ptNone);
         const POINT no = buttonCentre(L"Nie");
         queueClick(no.x, no.y, button);
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     }
 }
 
@@ -347,7 +351,7 @@ TEST_F(DialogTest, AltEnterAndAltEscapeAnswerAsEnterAndEscape) {
     };
     for (const AltKeyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "window type " << int(c.windowType) << ", key " << c.key);
-        dialogText = L"Pytanie";
+        Form2->dialogText = L"Pytanie";
         Form2->InitWindow(c.windowType, ptNone);
         if (c.windowType == wtInput) queueInput(L"abc", 0);
         queueAltKey(c.key);
@@ -360,7 +364,7 @@ TEST_F(DialogTest, AltEnterAndAltEscapeAnswerAsEnterAndEscape) {
 
 // A window manager offers minimise and maximise on any frame; the dialog takes neither.
 TEST_F(DialogTest, TheDialogIsNeverMinimisedOrMaximised) {
-    dialogText = L"Pytanie";
+    Form2->dialogText = L"Pytanie";
     Form2->InitWindow(wtQuestion, ptNone);
     bool iconic = true, zoomed = true;
     DialogScript script;
@@ -397,14 +401,14 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
     tree.makeFile(L"minecrafts/ofiara/name", std::string("Ofiara\r\n\r\n"));
     for (const QuitCase& c : cases) {
         SCOPED_TRACE(int(c.windowType));
-        dialogText = L"Pytanie";
-        taskSource = victim;
+        Form2->dialogText = L"Pytanie";
+        Form2->taskSource = victim;
         Form2->InitWindow(c.windowType, c.task);
         if (c.windowType == wtInput) queueInput(L"pół", 0);
         PostQuitMessage(0);
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(playClickCount, clicks) << "no button was pressed";
+        EXPECT_EQ(lookResources().playClickCount, clicks) << "no button was pressed";
         EXPECT_FALSE(Form2->visible());
         EXPECT_TRUE(tk::Application.terminated());
         MSG msg;
@@ -418,7 +422,7 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
 }
 
 TEST_F(DialogTest, ReactivationGivesTheKeyboardBackToTheBox) {
-    dialogText = L"Podaj nazwę";
+    Form2->dialogText = L"Podaj nazwę";
     Form2->InitWindow(wtInput, ptNone);
     DialogScript script;
     script.next([] {
@@ -436,7 +440,7 @@ TEST_F(DialogTest, ReactivationGivesTheKeyboardBackToTheBox) {
 
 // The text box is a window of its own over the painted picture: no repaint of the dialog may cover it.
 TEST_F(DialogTest, RepaintsLeaveTheTypedTextInTheBoxOnTheScreen) {
-    dialogText = L"Podaj nazwę";
+    Form2->dialogText = L"Podaj nazwę";
     Form2->InitWindow(wtInput, ptNone);
     const RECT box{Form2->Edit1.left(), Form2->Edit1.top(), Form2->Edit1.left() + Form2->Edit1.width(),
                    Form2->Edit1.top() + Form2->Edit1.height()};
@@ -482,12 +486,12 @@ TEST_F(DialogTest, CloseCommandAnswersAsEscape) {
     const CloseCase cases[] = {{wtMessage, resultOK}, {wtQuestion, resultNo}, {wtInput, resultNo}};
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(int(c.windowType));
-        dialogText = L"Zamknąć?";
+        Form2->dialogText = L"Zamknąć?";
         Form2->InitWindow(c.windowType, ptNone);
         queueCloseCommand();
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(playClickCount, clicks + 1);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     }
     // WM_CLOSE itself, as other close commands deliver it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -504,15 +508,15 @@ TEST_F(DialogTest, ConfirmationShowsTheFileCountAndAnEmptyBar) {
     tree.makeDir(L"minecrafts/stara/.minecraft/resourcepacks"); // folders are not counted
     openTask(ptCopy, source, L"nowa");
 
-    EXPECT_EQ(progressTotal, 4);
-    EXPECT_EQ(progressDone, 0);
-    EXPECT_EQ(progressPercent, 0);
-    BarRow bar = readBarRow(*dialogBuffer);
+    EXPECT_EQ(Form2->progressTotal, 4);
+    EXPECT_EQ(Form2->progressDone, 0);
+    EXPECT_EQ(Form2->progressPercent, 0);
+    BarRow bar = readBarRow(*Form2->dialogBuffer);
     EXPECT_EQ(bar.green, 0);
     EXPECT_EQ(bar.track, 400);
-    EXPECT_EQ(countInArea(*dialogBuffer, kBarGreen, 0, 85, 600, 93), 0);
-    EXPECT_NE(dialogBuffer->pixel(99, kBarRow), kTrackGrey);
-    EXPECT_GT(countInArea(*dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0) << "the counter 0 / 4";
+    EXPECT_EQ(countInArea(*Form2->dialogBuffer, kBarGreen, 0, 85, 600, 93), 0);
+    EXPECT_NE(Form2->dialogBuffer->pixel(99, kBarRow), kTrackGrey);
+    EXPECT_GT(countInArea(*Form2->dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0) << "the counter 0 / 4";
     EXPECT_EQ(visibleCaptions(), (std::vector<std::wstring>{L"Tak", L"Nie"}));
     keepPicture("dialog_confirm");
 
@@ -560,7 +564,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
         SCOPED_TRACE(c.name);
         const std::wstring target = L"kopia" + std::to_wstring(++n);
         openTask(ptCopy, source, target);
-        ASSERT_EQ(progressTotal, 7);
+        ASSERT_EQ(Form2->progressTotal, 7);
 
         std::wstring textAtEnd;
         std::vector<std::wstring> buttonsAtEnd;
@@ -568,13 +572,13 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
         std::int64_t doneAtEnd = -1;
         DialogScript script;
         script.next(c.input).later(showsButton(L"OK"), [&] {
-            textAtEnd = dialogText;
+            textAtEnd = Form2->dialogText;
             buttonsAtEnd = visibleCaptions();
-            barAtEnd = readBarRow(*dialogBuffer);
-            doneAtEnd = progressDone;
+            barAtEnd = readBarRow(*Form2->dialogBuffer);
+            doneAtEnd = Form2->progressDone;
             queueKey(VK_RETURN);
         });
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
@@ -584,8 +588,9 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
         EXPECT_EQ(buttonsAtEnd, std::vector<std::wstring>{L"OK"});
         EXPECT_EQ(barAtEnd.green, 400);
         EXPECT_EQ(doneAtEnd, 7);
-        EXPECT_EQ(pendingTask, ptNone);
-        EXPECT_EQ(playClickCount, clicks + 2) << "Tak and OK; the second press found no button";
+        EXPECT_EQ(Form2->pendingTask, ptNone);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+            << "Tak and OK; the second press found no button";
         EXPECT_EQ(listTree(joinPath(store, target)), sourceTree);
         EXPECT_EQ(readFile(joinPath(store, target + L"\\.minecraft\\f5")), patternContent(5000));
         EXPECT_EQ(readFile(joinPath(store, target + L"\\name")), "Stara\r\nOpis\r\n");
@@ -603,14 +608,14 @@ TEST_F(DialogTest, TaskOverATreeWithoutFilesEndsWithTheFullBar) {
         SCOPED_TRACE(int(c.task));
         const std::wstring source = tree.makeDir(L"minecrafts/pusta/.minecraft/saves");
         openTask(c.task, tree.path(L"minecrafts/pusta"), L"pusta2");
-        ASSERT_EQ(progressTotal, 0);
+        ASSERT_EQ(Form2->progressTotal, 0);
 
         BarRow barAtEnd;
         std::wstring textAtEnd;
         DialogScript script;
         script.next(pressKey(VK_RETURN)).later(showsButton(L"OK"), [&] {
-            barAtEnd = readBarRow(*dialogBuffer);
-            textAtEnd = dialogText;
+            barAtEnd = readBarRow(*Form2->dialogBuffer);
+            textAtEnd = Form2->dialogText;
             queueKey(VK_ESCAPE); // Escape takes "OK" when it is the only button
         });
         EXPECT_EQ(Form2->showModal(), resultOK);
@@ -618,10 +623,11 @@ TEST_F(DialogTest, TaskOverATreeWithoutFilesEndsWithTheFullBar) {
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_EQ(barAtEnd.green, 400);
         EXPECT_EQ(textAtEnd, c.closingText);
-        EXPECT_EQ(progressPercent, 100);
-        EXPECT_EQ(progressDone, 0);
-        EXPECT_EQ(progressTotal, 0);
-        EXPECT_GT(countInArea(*dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0) << "the counter 0 / 0";
+        EXPECT_EQ(Form2->progressPercent, 100);
+        EXPECT_EQ(Form2->progressDone, 0);
+        EXPECT_EQ(Form2->progressTotal, 0);
+        EXPECT_GT(countInArea(*Form2->dialogBuffer, kCounterGrey, 100, 69, 200, 85), 0)
+            << "the counter 0 / 0";
         if (c.task == ptCopy) {
             EXPECT_TRUE(tree.exists(L"minecrafts/pusta2/.minecraft/saves"));
         } else {
@@ -658,11 +664,11 @@ TEST_F(DialogTest, FailedTaskShowsItsErrorWithOkAndNoBar) {
         bool barless = false;
         DialogScript script;
         script.next(pressKey(VK_RETURN)).later(showsButton(L"OK"), [&] {
-            textAtEnd = dialogText;
+            textAtEnd = Form2->dialogText;
             buttonsAtEnd = visibleCaptions();
             okX = buttonX(L"OK");
             // Neither counter nor bar: the band they use shows the bare background.
-            barless = showsBackground(*dialogBuffer, 100, 69, 500, 93);
+            barless = showsBackground(*Form2->dialogBuffer, 100, 69, 500, 93);
             keepPicture(c.task == ptCopy ? "dialog_copy_failed" : "dialog_delete_failed");
             queueKey(VK_RETURN);
         });
@@ -673,8 +679,8 @@ TEST_F(DialogTest, FailedTaskShowsItsErrorWithOkAndNoBar) {
         EXPECT_EQ(buttonsAtEnd, std::vector<std::wstring>{L"OK"});
         EXPECT_EQ(okX, 225);
         EXPECT_TRUE(barless);
-        EXPECT_EQ(windowType, wtMessage);
-        EXPECT_EQ(pendingTask, ptNone);
+        EXPECT_EQ(Form2->windowType, wtMessage);
+        EXPECT_EQ(Form2->pendingTask, ptNone);
     }
     EXPECT_EQ(readFile(tree.path(L"minecrafts/zajeta/moje.txt")), "nie ruszać");
 }
@@ -711,21 +717,22 @@ TEST_F(DialogTest, AnOkPressedBeforeALateFailureDoesNotCloseTheError) {
     int errorSightings = 0;
     DialogScript script;
     script.next(pressKey(VK_RETURN))
-        .later(
-            [] { return buttonShown(L"OK") && dialogText == kCopied; },
-            [&] {
-                // Held without sharing, as a running game holds its files: it cannot be copied.
-                held = CreateFileW(order.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-                ASSERT_NE(held, INVALID_HANDLE_VALUE);
-                okPressedEarly = true;
-                queueKey(VK_RETURN);
-            })
+        .later([] { return buttonShown(L"OK") && Form2->dialogText == kCopied; },
+               [&] {
+                   // Held without sharing, as a running game holds its files: it cannot be copied.
+                   held =
+                       CreateFileW(order.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+                   okPressedEarly = true;
+                   queueKey(VK_RETURN);
+               })
         // Seen on several ticks of the script's timer: the window waits for its answer, not only for the one
         // pump of the task's closing report.
-        .later([&] { return dialogText == kCopyFailed && ++errorSightings >= 3; }, [&] {
-            errorAnswered = true;
-            queueKey(VK_RETURN);
-        });
+        .later([&] { return Form2->dialogText == kCopyFailed && ++errorSightings >= 3; },
+               [&] {
+                   errorAnswered = true;
+                   queueKey(VK_RETURN);
+               });
     EXPECT_EQ(Form2->showModal(), resultOK);
     script.stop();
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
@@ -741,7 +748,7 @@ TEST_F(DialogTest, CopyFromTheDefaultEntryMakesDotMinecraftWithoutNameFile) {
     tree.makeFile(L"appdata/.minecraft/versions/1.8/1.8.jar", 100000);
     const std::wstring source = joinPath(appData, L".minecraft");
     openTask(ptCopy, source, L"zdomyslnej", true);
-    EXPECT_EQ(progressTotal, 3);
+    EXPECT_EQ(Form2->progressTotal, 3);
 
     DialogScript script;
     script.next(pressKey(VK_RETURN)).later(textIs(kCopied), pressKey(VK_RETURN));
@@ -771,17 +778,17 @@ TEST_F(DialogTest, BarFillsFourPixelsPerPercent) {
     for (const BarCase& c : cases) {
         SCOPED_TRACE(int(c.percent));
         openTask(ptCopy, source, L"cel");
-        reportProgress(c.percent, 10, 3);
-        BarRow bar = readBarRow(*dialogBuffer);
+        Form2->reportProgress(c.percent, 10, 3);
+        BarRow bar = readBarRow(*Form2->dialogBuffer);
         EXPECT_EQ(bar.green, c.green);
         EXPECT_EQ(bar.track, 400 - c.green);
-        EXPECT_EQ(countInArea(*dialogBuffer, kBarGreen, 100, 85, 100 + c.green, 93), 8 * c.green);
-        EXPECT_EQ(progressDone, 3);
-        EXPECT_EQ(progressTotal, 10);
+        EXPECT_EQ(countInArea(*Form2->dialogBuffer, kBarGreen, 100, 85, 100 + c.green, 93), 8 * c.green);
+        EXPECT_EQ(Form2->progressDone, 3);
+        EXPECT_EQ(Form2->progressTotal, 10);
         // Below 100 the window stays as it is: no closing text, no "OK".
-        EXPECT_EQ(dialogText, L"Czy na pewno chcesz skopiować?");
+        EXPECT_EQ(Form2->dialogText, L"Czy na pewno chcesz skopiować?");
         EXPECT_FALSE(buttonShown(L"OK"));
-        EXPECT_EQ(pendingTask, ptCopy);
+        EXPECT_EQ(Form2->pendingTask, ptCopy);
     }
     keepPicture("dialog_progress");
 }
@@ -810,7 +817,7 @@ TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
                               {100, 9, 9}};
     for (const Report& r : reports) {
         SCOPED_TRACE(std::to_string(r.done) + " / " + std::to_string(r.total));
-        reportProgress(r.percent, r.total, r.done);
+        Form2->reportProgress(r.percent, r.total, r.done);
         const std::vector<std::uint32_t> buffer = bufferPixels();
         const std::vector<std::uint32_t> screen = windowPixels(*Form2);
         EXPECT_TRUE(screen == buffer) << "the window differs from the buffer";
@@ -819,28 +826,28 @@ TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
         EXPECT_TRUE(windowPixels(*Form2) == screen) << "the window differs from a whole repaint";
     }
     tk::setFrameClock(nullptr);
-    EXPECT_EQ(dialogText, kCopied);
+    EXPECT_EQ(Form2->dialogText, kCopied);
 }
 
 TEST_F(DialogTest, PictureKeepsTheBackgroundAndFramesTheTextBox) {
-    dialogText = L"Podaj nazwę folderu";
+    Form2->dialogText = L"Podaj nazwę folderu";
     Form2->InitWindow(wtInput, ptNone);
     keepPicture("dialog_input");
     // Below the buttons, and the left margin beside the text box, nothing but the tiles.
-    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 146, 600, 160));
-    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 50, 120, 110));
+    EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 0, 146, 600, 160));
+    EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 0, 50, 120, 110));
     // The grey frame around the box, (123, 64) to (479, 99), pen width 2.
-    EXPECT_EQ(dialogBuffer->pixel(123, 80), kFrameGrey);
-    EXPECT_EQ(dialogBuffer->pixel(300, 64), kFrameGrey);
-    EXPECT_EQ(dialogBuffer->pixel(478, 80), kFrameGrey);
-    EXPECT_EQ(dialogBuffer->pixel(300, 98), kFrameGrey);
+    EXPECT_EQ(Form2->dialogBuffer->pixel(123, 80), kFrameGrey);
+    EXPECT_EQ(Form2->dialogBuffer->pixel(300, 64), kFrameGrey);
+    EXPECT_EQ(Form2->dialogBuffer->pixel(478, 80), kFrameGrey);
+    EXPECT_EQ(Form2->dialogBuffer->pixel(300, 98), kFrameGrey);
 
     // The text in white from (25, 25), one space in; a message leaves the box area bare.
-    dialogText = L"Wiadomość";
+    Form2->dialogText = L"Wiadomość";
     Form2->InitWindow(wtMessage, ptNone);
-    EXPECT_GT(countInArea(*dialogBuffer, 0xFFFFFF, 25, 25, 200, 45), 0);
-    EXPECT_TRUE(showsBackground(*dialogBuffer, 0, 0, 25, 160));
-    EXPECT_TRUE(showsBackground(*dialogBuffer, 100, 60, 500, 110));
+    EXPECT_GT(countInArea(*Form2->dialogBuffer, 0xFFFFFF, 25, 25, 200, 45), 0);
+    EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 0, 0, 25, 160));
+    EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 100, 60, 500, 110));
 }
 
 } // namespace

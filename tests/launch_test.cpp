@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogDriver.h"
+#include "LookFixture.h"
 #include "ProgramFixture.h"
 #include "TempTree.h"
 
@@ -44,13 +45,13 @@ class Launch : public ProgramTest {
         startProgram();
     }
 
-    int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }
+    int indexOf(const std::wstring& dirName) const { return Form1->copyList.find(store, dirName); }
 };
 
 TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
-    const int clicksBefore = playClickCount;
+    const int clicksBefore = lookResources().playClickCount;
     DialogScript noDialog; // any opening fails the test
-    launchCopy(0);
+    launchCopy(Form1->copyList, 0);
     EXPECT_TRUE(tk::Application.terminated());
     const auto got = waitForReport(report);
     ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
@@ -58,14 +59,14 @@ TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
     EXPECT_EQ(got.at(L"CWD"), currentFolder());
     EXPECT_EQ(got.at(L"ARGC"), L"0");
     EXPECT_EQ(envValue(L"APPDATA"), appData);
-    EXPECT_EQ(playClickCount, clicksBefore) << "ending after a launch runs no close query";
+    EXPECT_EQ(lookResources().playClickCount, clicksBefore) << "ending after a launch runs no close query";
 }
 
 TEST_F(Launch, CopyHandsItsCopyFolder) {
     DialogScript noDialog;
     const int index = indexOf(L"kraina");
     ASSERT_GT(index, 0);
-    launchCopy(index);
+    launchCopy(Form1->copyList, index);
     EXPECT_TRUE(tk::Application.terminated());
     const auto got = waitForReport(report);
     ASSERT_FALSE(got.empty()) << "the stand-in wrote no report";
@@ -104,7 +105,7 @@ TEST_F(Launch, MissingCopyFolderShowsTheMessageWithTheEntryAlreadyGone) {
             pressKey(VK_RETURN)();
         },
         textIs(L"BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry."));
-    launchCopy(index);
+    launchCopy(Form1->copyList, index);
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_EQ(foundWhenShown, -1) << "the list is rebuilt before the message shows";
     EXPECT_FALSE(tk::Application.terminated());
@@ -118,13 +119,13 @@ TEST_F(Launch, MissingLauncherShowsItsMessageAndLeavesAppDataChanged) {
     DialogScript script;
     script.next(pressKey(VK_RETURN),
                 textIs(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe."));
-    launchCopy(index);
+    launchCopy(Form1->copyList, index);
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_FALSE(tk::Application.terminated());
     EXPECT_EQ(envValue(L"APPDATA"), store + L"\\kraina");
     // From the next refresh on, the default entry stands for the folder last handed to the game.
-    refreshList(false);
-    EXPECT_EQ(copyList->Items[0].dirPath, store + L"\\kraina");
+    refreshList(Form1->copyList, false);
+    EXPECT_EQ(Form1->copyList.Items[0].dirPath, store + L"\\kraina");
 }
 
 TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
@@ -148,7 +149,7 @@ TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
         script.next(
             pressKey(VK_RETURN),
             textIs(std::wstring(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: .") + c.tail));
-        launchCopy(index);
+        launchCopy(Form1->copyList, index);
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_EQ(shellCall.count, 1);
         EXPECT_EQ(shellCall.owner, Form1->handle());
@@ -162,7 +163,7 @@ TEST_F(Launch, ShellSuccessAboveThirtyTwoEndsTheProgram) {
     shellOpen = recordingShellOpen;
     shellCall.answer = 33;
     DialogScript noDialog;
-    launchCopy(0);
+    launchCopy(Form1->copyList, 0);
     EXPECT_EQ(shellCall.count, 1);
     EXPECT_TRUE(tk::Application.terminated());
 }

@@ -136,9 +136,9 @@ protected:
         pointTempAt(folder_);
     }
     void TearDown() override {
-        removeFont();
+        lookResources().removeFont();
         for (auto& v : saved_) SetEnvironmentVariableW(v.name, v.present ? v.value.c_str() : nullptr);
-        installFont();
+        lookResources().installFont();
         removeAll(folder_);
     }
 
@@ -199,7 +199,7 @@ TEST_F(FontFile, TempDirIsTheSystemsWithItsTrailingBackslash) { EXPECT_EQ(getTem
 TEST_F(FontFile, MissingFileIsWrittenWithExactlyTheEmbeddedBytes) {
     std::string_view embedded = embeddedResource(L"MCFONT", RT_RCDATA);
     ASSERT_FALSE(embedded.empty());
-    installFont();
+    lookResources().installFont();
     EXPECT_EQ(readFile(fontFile()), embedded);
     EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"}); // nothing half-written left behind
 }
@@ -208,7 +208,7 @@ TEST_F(FontFile, ExistingFileIsLeftAsItIs) {
     std::string_view embedded = embeddedResource(L"MCFONT", RT_RCDATA);
     for (const std::string& content : {std::string("not a font at all"), std::string(embedded.substr(0, 100)), std::string()}) {
         writeFile(fontFile(), content);
-        installFont();
+        lookResources().installFont();
         EXPECT_EQ(readFile(fontFile()), content);
     }
 }
@@ -216,10 +216,10 @@ TEST_F(FontFile, ExistingFileIsLeftAsItIs) {
 TEST_F(FontFile, UnwritableTempFolderLetsStartUpGoOn) {
     std::wstring missing = folder_ + L"\\no such folder";
     pointTempAt(missing);
-    installFont();
+    lookResources().installFont();
     EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
-    loadBitmaps();
-    EXPECT_EQ(bmpBG.width(), 48);
+    lookResources().loadBitmaps();
+    EXPECT_EQ(lookResources().bmpBG.width(), 48);
 }
 
 TEST_F(FontFile, TempPathLongerThanMaxPathWritesNothingElsewhere) {
@@ -231,7 +231,7 @@ TEST_F(FontFile, TempPathLongerThanMaxPathWritesNothingElsewhere) {
         EXPECT_EQ(got, longDir + L"\\");
     }
     bool strayBefore = GetFileAttributesW(L"mcfont.ttf") != INVALID_FILE_ATTRIBUTES;
-    installFont();
+    lookResources().installFont();
     if (!strayBefore) {
         EXPECT_EQ(GetFileAttributesW(L"mcfont.ttf"), INVALID_FILE_ATTRIBUTES);
     }
@@ -239,7 +239,7 @@ TEST_F(FontFile, TempPathLongerThanMaxPathWritesNothingElsewhere) {
 
 TEST_F(FontFile, RemovedFontIsNoLongerTheFace) {
     ASSERT_EQ(faceOfFreshFont(37), L"Minecraft");
-    removeFont();
+    lookResources().removeFont();
     EXPECT_NE(faceOfFreshFont(39), L"Minecraft");
 }
 
@@ -252,10 +252,11 @@ TEST(SharedBitmaps, EachHoldsItsOwnResourceAndReleaseEmptiesThem) {
         const wchar_t* resource;
         int width, height;
     };
-    const Case cases[] = {{&bmpBG, L"BG", 48, 48},       {&bmpFooter, L"FOOTER", 64, 102},
-                          {&bmpBtnL, L"BTNL", 3, 32},    {&bmpBtnM, L"BTNM", 314, 32},
-                          {&bmpBtnR, L"BTNR", 3, 32},    {&bmpBtnHL, L"BTNHL", 3, 32},
-                          {&bmpBtnHM, L"BTNHM", 314, 32}, {&bmpBtnHR, L"BTNHR", 3, 32}};
+    const Case cases[] = {
+        {&lookResources().bmpBG, L"BG", 48, 48},        {&lookResources().bmpFooter, L"FOOTER", 64, 102},
+        {&lookResources().bmpBtnL, L"BTNL", 3, 32},     {&lookResources().bmpBtnM, L"BTNM", 314, 32},
+        {&lookResources().bmpBtnR, L"BTNR", 3, 32},     {&lookResources().bmpBtnHL, L"BTNHL", 3, 32},
+        {&lookResources().bmpBtnHM, L"BTNHM", 314, 32}, {&lookResources().bmpBtnHR, L"BTNHR", 3, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.resource)));
         TBitmap own;
@@ -264,17 +265,17 @@ TEST(SharedBitmaps, EachHoldsItsOwnResourceAndReleaseEmptiesThem) {
         EXPECT_EQ(c.bitmap->height(), c.height);
         EXPECT_TRUE(samePixels(*c.bitmap, own));
     }
-    releaseBitmaps();
+    lookResources().releaseBitmaps();
     for (const Case& c : cases) EXPECT_TRUE(c.bitmap->empty());
-    loadBitmaps(); // for the tests that follow
+    lookResources().loadBitmaps(); // for the tests that follow
     for (const Case& c : cases) EXPECT_EQ(c.bitmap->width(), c.width);
 }
 
 TEST(Click, EveryCallStartsOneClickAndReturns) {
-    int before = playClickCount;
-    playClick();
-    playClick(); // the second cuts the first short; neither waits
-    EXPECT_EQ(playClickCount, before + 2);
+    int before = lookResources().playClickCount;
+    lookResources().playClick();
+    lookResources().playClick(); // the second cuts the first short; neither waits
+    EXPECT_EQ(lookResources().playClickCount, before + 2);
 }
 
 // ---- Buttons: hit test -----------------------------------------------------------------------------

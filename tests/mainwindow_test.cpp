@@ -56,16 +56,7 @@ protected:
         tree.makeFile(L"Minecraft.exe", std::string("stand-in"));
         store = tree.makeDir(L"minecrafts");
 
-        selectedIndex = 0;
-        hasSelection = false;
-        hoverIndex = 0;
-        isOverTile = false;
-        lastHoverIndex = 0;
-        lastIsOverTile = false;
-        isOverThumb = false;
-        lastIsOverThumb = false;
-        draggingThumb = false;
-
+        // The selection, hover and drag state start afresh with every main window.
         startProgramWindows(tree.root());
         launchCalls = 0;
         shellOpen = countingShellOpen;
@@ -87,13 +78,13 @@ protected:
         for (int k = 1; k <= copies; ++k) makeCopy(L"kopia" + std::to_wstring(k), "Kopia " + std::to_string(k));
         // The real pointer stays off the window, so only the moves sent here move the hover.
         SetCursorPos(0, 0);
-        createMainWindow();
+        createMainWindow(lookResources());
         ASSERT_TRUE(Form1);
         ASSERT_TRUE(IsWindow(hwnd()));
         Form1->show();
         tk::Application.processMessages();
         SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
-        ASSERT_EQ(copyList->ItemsCount, copies + 1);
+        ASSERT_EQ(Form1->copyList.ItemsCount, copies + 1);
         ASSERT_EQ(Form1->clientWidth(), 801);
         ASSERT_EQ(Form1->clientHeight(), 464);
     }
@@ -107,7 +98,7 @@ protected:
     // How the tile buffer column bx (or row, when vertical) of cell (c, r) came out: 'F' white frame,
     // '.' tile fill, '?' neither. Read through the middle of the tile's other axis.
     std::string edgeProfile(int c, int r, bool vertical, bool farEdge) const {
-        const Grid g{columns, rows, tileWidth, tileHeight};
+        const Grid& g = Form1->lastPaint;
         const RECT t = tileRect(g, c, r);
         const int w = t.right - t.left, h = t.bottom - t.top;
         std::string profile;
@@ -115,8 +106,9 @@ protected:
             const int along = farEdge ? (vertical ? h : w) - 6 + k : k;
             const int x = t.left + (vertical ? w / 2 : along);
             const int y = t.top + (vertical ? along : h / 2);
-            const tk::TColor under = bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height());
-            const tk::TColor got = backBuffer->pixel(x, y);
+            const tk::TColor under = lookResources().bmpBG.pixel(x % lookResources().bmpBG.width(),
+                                                                 y % lookResources().bmpBG.height());
+            const tk::TColor got = Form1->backBuffer->pixel(x, y);
             profile += blendsTo(got, under, 255) ? 'F' : blendsTo(got, under, 0) ? '.' : '?';
         }
         return profile;
@@ -128,11 +120,12 @@ protected:
 
     // The middle of a cell's tile shows tile fill, or the bare background when no tile is drawn there.
     bool tileDrawnAt(int c, int r) const {
-        const Grid g{columns, rows, tileWidth, tileHeight};
+        const Grid& g = Form1->lastPaint;
         const RECT t = tileRect(g, c, r);
         const int x = t.right - 8, y = (t.top + t.bottom) / 2;
-        const tk::TColor under = bmpBG.pixel(x % bmpBG.width(), y % bmpBG.height());
-        const tk::TColor got = backBuffer->pixel(x, y);
+        const tk::TColor under = lookResources().bmpBG.pixel(x % lookResources().bmpBG.width(),
+                                                             y % lookResources().bmpBG.height());
+        const tk::TColor got = Form1->backBuffer->pixel(x, y);
         EXPECT_TRUE(got == under || blendsTo(got, under, 0)) << "cell " << c << ", " << r;
         return got != under;
     }
@@ -141,24 +134,24 @@ protected:
     int rightmostOf(tk::TColor color, int left, int right, int top, int bottom) const {
         for (int x = right; x >= left; --x)
             for (int y = top; y < bottom; ++y)
-                if (backBuffer->pixel(x, y) == color) return x;
+                if (Form1->backBuffer->pixel(x, y) == color) return x;
         return -1;
     }
 };
 
 TEST_F(MainWindow, SelectionFrameIsFourPixelsAndHoverFrameOnePixelNeverBothOnATile) {
     open(3);
-    const int clicks = playClickCount;
+    const int clicks = lookResources().playClickCount;
     move(392 + 40, 40); // over the second tile
     send(WM_RBUTTONDOWN, 392 + 40, 40, MK_RBUTTON);
     send(WM_RBUTTONUP, 392 + 40, 40);
-    EXPECT_EQ(playClickCount, clicks + 1) << "a right press on a tile clicks like a left one";
-    EXPECT_TRUE(hasSelection);
-    EXPECT_EQ(selectedIndex, 2);
+    EXPECT_EQ(lookResources().playClickCount, clicks + 1) << "a right press on a tile clicks like a left one";
+    EXPECT_TRUE(Form1->hasSelection);
+    EXPECT_EQ(Form1->selectedIndex, 2);
 
     move(40, 40); // hover the first tile; the second stays selected
-    ASSERT_TRUE(isOverTile);
-    ASSERT_EQ(hoverIndex, 1);
+    ASSERT_TRUE(Form1->hover.isOverTile);
+    ASSERT_EQ(Form1->hover.hoverIndex, 1);
     const std::string selected = frameOf(1, 0);
     const std::string hovered = frameOf(0, 0);
     const std::string plain = frameOf(0, 1);
@@ -170,7 +163,7 @@ TEST_F(MainWindow, SelectionFrameIsFourPixelsAndHoverFrameOnePixelNeverBothOnATi
     EXPECT_NE(selected.substr(7, 6), "......") << selected;
 
     move(392 + 60, 60); // hover the selected tile itself: only the selection frame shows
-    ASSERT_EQ(hoverIndex, 2);
+    ASSERT_EQ(Form1->hover.hoverIndex, 2);
     EXPECT_EQ(frameOf(1, 0), selected);
     EXPECT_EQ(frameOf(0, 0), plain);
 }
@@ -182,32 +175,33 @@ TEST_F(MainWindow, ThumbIsWhiteWithTheFocusAndLightGreyWithout) {
     ASSERT_TRUE(Form1->focused());
     Form1->FormPaint();
     const int left = thumbLeftFor(801), top = 464 - 78;
-    EXPECT_EQ(backBuffer->pixel(left + 5, top + 5), 16777215u);
-    EXPECT_EQ(backBuffer->pixel(left + 392, top + 13), 16777215u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 5, top + 5), 16777215u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 392, top + 13), 16777215u);
     // Grey edge along the bottom and the right; the single page's thumb is the whole track, 394 wide.
-    EXPECT_EQ(backBuffer->pixel(left + 5, top + 14), 7829367u);
-    EXPECT_EQ(backBuffer->pixel(left + 393, top + 5), 7829367u);
-    EXPECT_NE(backBuffer->pixel(left + 394, top + 5), 7829367u);
-    EXPECT_NE(backBuffer->pixel(left + 5, top + 15), 7829367u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 5, top + 14), 7829367u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 393, top + 5), 7829367u);
+    EXPECT_NE(Form1->backBuffer->pixel(left + 394, top + 5), 7829367u);
+    EXPECT_NE(Form1->backBuffer->pixel(left + 5, top + 15), 7829367u);
 
     SetFocus(nullptr);
     ASSERT_FALSE(Form1->focused());
     Form1->FormPaint();
-    EXPECT_EQ(backBuffer->pixel(left + 5, top + 5), 14408667u);
-    EXPECT_EQ(backBuffer->pixel(left + 5, top + 14), 7829367u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 5, top + 5), 14408667u);
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 5, top + 14), 7829367u);
 }
 
 TEST_F(MainWindow, SizeTextEndsThreePixelsInsideTheTile) {
     open(1);
     const int c = 1, r = 0; // the copy's tile: its right edge is the window's tile area edge at 784
-    const int right = (c + 1) * tileWidth, bottom = (r + 1) * tileHeight;
+    const int right = (c + 1) * Form1->lastPaint.tileWidth, bottom = (r + 1) * Form1->lastPaint.tileHeight;
     constexpr tk::TColor kSkyBlue = 16690956;
     for (std::int64_t size : {99LL, 1234567LL, 0LL}) {
         SCOPED_TRACE(testing::Message() << size << " MB");
-        copyList->Items[1].Size = size;
+        Form1->copyList.Items[1].Size = size;
         Form1->FormPaint();
         // The text box ends at right - 3; the last glyph's ink ends a pixel or two before its advance.
-        const int edge = rightmostOf(kSkyBlue, c * tileWidth, right - 1, bottom - 16, bottom);
+        const int edge =
+            rightmostOf(kSkyBlue, c * Form1->lastPaint.tileWidth, right - 1, bottom - 16, bottom);
         EXPECT_LE(edge, right - 4);
         EXPECT_GE(edge, right - 6);
     }
@@ -219,27 +213,30 @@ TEST_F(MainWindow, ALongDescriptionRunsPastItsTileButUnderTheFooter) {
     open(4); // entry 5 sits in the bottom-left cell, whose tile ends at y 306; the footer starts at 362
     std::wstring longText;
     for (int k = 0; k < 120; ++k) longText += L"opis ";
-    copyList->Items[4].Descr = longText;
+    Form1->copyList.Items[4].Descr = longText;
     Form1->FormPaint();
     constexpr tk::TColor kSilver = 12632256;
     int below = 0;
     for (int y = 306; y < 362; ++y)
-        for (int x = 0; x < 400; ++x) below += backBuffer->pixel(x, y) == kSilver;
+        for (int x = 0; x < 400; ++x)
+            below += Form1->backBuffer->pixel(x, y) == kSilver;
     EXPECT_GT(below, 0) << "nothing is clipped: the lines go on below the tile";
     // The footer is drawn after the tiles and covers them; left of the track it is the footer picture alone.
     int differing = 0;
-    for (int y = 362; y < 362 + bmpFooter.height() && y < 440; ++y)
+    for (int y = 362; y < 362 + lookResources().bmpFooter.height() && y < 440; ++y)
         for (int x = 0; x < 190; ++x)
-            differing += backBuffer->pixel(x, y) != bmpFooter.pixel(x % bmpFooter.width(), y - 362);
+            differing += Form1->backBuffer->pixel(x, y) !=
+                         lookResources().bmpFooter.pixel(x % lookResources().bmpFooter.width(), y - 362);
     EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
     open(0);
-    ASSERT_EQ(mainButtons->ButtonsCount, 5);
+    ASSERT_EQ(Form1->mainButtons->ButtonsCount, 5);
     // A cap column that changes from top to bottom, so a row off by one cannot match it.
     bool capVaries = false;
-    for (int j = 1; j < 32; ++j) capVaries |= bmpBtnL.pixel(1, j) != bmpBtnL.pixel(1, 0);
+    for (int j = 1; j < 32; ++j)
+        capVaries |= lookResources().bmpBtnL.pixel(1, j) != lookResources().bmpBtnL.pixel(1, 0);
     ASSERT_TRUE(capVaries);
 
     struct Case {
@@ -254,20 +251,23 @@ TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
         ASSERT_EQ(Form1->clientWidth(), k.cw);
         ASSERT_EQ(Form1->clientHeight(), k.ch);
         std::array<int, 5> widths{};
-        for (int b = 0; b < 5; ++b) widths[b] = mainButtons->Buttons[b].Width;
+        for (int b = 0; b < 5; ++b)
+            widths[b] = Form1->mainButtons->Buttons[b].Width;
         const ButtonLayout expected = mainButtonLayout(k.cw, k.ch, widths);
-        EXPECT_EQ(bottomBarHeight, k.cw >= 800 ? 40 : 80);
+        EXPECT_EQ(Form1->bottomBarHeight, k.cw >= 800 ? 40 : 80);
         for (int b = 0; b < 5; ++b) {
-            const MCButton& button = mainButtons->Buttons[b];
+            const MCButton& button = Form1->mainButtons->Buttons[b];
             EXPECT_EQ(button.X, expected.places[b].x) << "button " << b;
             EXPECT_EQ(button.Y, k.y[b]) << "button " << b;
             int matching = 0;
             for (int j = 0; j < 32; ++j)
-                matching += backBuffer->pixel(button.X + 1, k.y[b] + j) == bmpBtnL.pixel(1, j);
+                matching +=
+                    Form1->backBuffer->pixel(button.X + 1, k.y[b] + j) == lookResources().bmpBtnL.pixel(1, j);
             EXPECT_EQ(matching, 32) << "left cap of button " << b;
             matching = 0;
             for (int j = 0; j < 32; ++j)
-                matching += backBuffer->pixel(button.X + button.Width - 2, k.y[b] + j) == bmpBtnR.pixel(1, j);
+                matching += Form1->backBuffer->pixel(button.X + button.Width - 2, k.y[b] + j) ==
+                            lookResources().bmpBtnR.pixel(1, j);
             EXPECT_EQ(matching, 32) << "right cap of button " << b;
         }
     }
@@ -276,7 +276,7 @@ TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
 TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     open(6); // seven entries: page 2 holds one tile
     DialogScript noDialog;
-    const int clicks = playClickCount;
+    const int clicks = lookResources().playClickCount;
     struct Where {
         int x, y;
     };
@@ -284,18 +284,18 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     const Where page1[] = {{16, 20}, {20, 16}, {408, 60}, {40, 320}, {50, 440}, {700, 400}, {100, 380}};
     for (const Where& p : page1) {
         SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
-        const int paints = paintCount;
+        const int paints = Form1->paintCount;
         move(p.x, p.y);
         send(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
         send(WM_RBUTTONUP, p.x, p.y);
         send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
         send(WM_LBUTTONUP, p.x, p.y);
-        EXPECT_FALSE(hasSelection);
-        EXPECT_FALSE(draggingThumb);
-        EXPECT_EQ(playClickCount, clicks);
+        EXPECT_FALSE(Form1->hasSelection);
+        EXPECT_FALSE(Form1->drag.draggingThumb);
+        EXPECT_EQ(lookResources().playClickCount, clicks);
         // The first point may still clear the hover left by the window's opening; from then on nothing.
         if (&p != &page1[0]) {
-            EXPECT_EQ(paintCount, paints);
+            EXPECT_EQ(Form1->paintCount, paints);
         }
     }
 
@@ -304,26 +304,26 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
     move(450, 390);
     send(WM_LBUTTONUP, 450, 390);
-    ASSERT_EQ(currentPage, 2);
-    const int afterDrag = playClickCount;
+    ASSERT_EQ(Form1->currentPage, 2);
+    const int afterDrag = lookResources().playClickCount;
     move(409, 20);
-    EXPECT_EQ(hoverIndex, 8);
-    EXPECT_FALSE(isOverTile);
+    EXPECT_EQ(Form1->hover.hoverIndex, 8);
+    EXPECT_FALSE(Form1->hover.isOverTile);
     send(WM_RBUTTONDOWN, 409, 20, MK_RBUTTON);
     send(WM_LBUTTONDOWN, 409, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 409, 20);
-    EXPECT_FALSE(hasSelection);
-    EXPECT_EQ(playClickCount, afterDrag);
+    EXPECT_FALSE(Form1->hasSelection);
+    EXPECT_EQ(lookResources().playClickCount, afterDrag);
     EXPECT_TRUE(tileDrawnAt(0, 0));
     EXPECT_FALSE(tileDrawnAt(1, 0));
 
     // And the one tile of page 2 is entry 7.
     move(20, 20);
-    EXPECT_EQ(hoverIndex, 7);
+    EXPECT_EQ(Form1->hover.hoverIndex, 7);
     send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 20, 20);
-    EXPECT_EQ(selectedIndex, 7);
-    EXPECT_EQ(playClickCount, afterDrag + 1);
+    EXPECT_EQ(Form1->selectedIndex, 7);
+    EXPECT_EQ(lookResources().playClickCount, afterDrag + 1);
 }
 
 TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
@@ -342,31 +342,31 @@ TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
     for (const Stretch& s : stretches) {
         SCOPED_TRACE(s.what);
         move(s.x0, s.y0);
-        const int paints = paintCount;
+        const int paints = Form1->paintCount;
         for (int k = 0; k <= 20; ++k) move(s.x0 + (s.x1 - s.x0) * k / 20, s.y0 + (s.y1 - s.y0) * k / 20);
-        EXPECT_EQ(paintCount, paints);
+        EXPECT_EQ(Form1->paintCount, paints);
     }
     // Each visible change repaints once: onto a tile, over the thumb, onto a button.
     move(300, 300);
-    int paints = paintCount;
+    int paints = Form1->paintCount;
     move(40, 40);
-    EXPECT_EQ(paintCount, paints + 1);
+    EXPECT_EQ(Form1->paintCount, paints + 1);
     move(250, 390);
-    EXPECT_EQ(paintCount, paints + 2);
-    const MCButton& first = mainButtons->Buttons[0];
+    EXPECT_EQ(Form1->paintCount, paints + 2);
+    const MCButton& first = Form1->mainButtons->Buttons[0];
     move(first.X + 5, first.Y + 5);
-    EXPECT_EQ(paintCount, paints + 3);
+    EXPECT_EQ(Form1->paintCount, paints + 3);
 }
 
 TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
     open(12); // thirteen entries: three pages of six, thumbs 131 wide from 203
-    const int clicks = playClickCount;
+    const int clicks = lookResources().playClickCount;
     move(250, 390);
-    ASSERT_TRUE(isOverThumb);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
-    EXPECT_TRUE(draggingThumb);
-    EXPECT_EQ(currentPage, 1) << "the press itself does not move the page";
-    EXPECT_EQ(playClickCount, clicks + 1);
+    EXPECT_TRUE(Form1->drag.draggingThumb);
+    EXPECT_EQ(Form1->currentPage, 1) << "the press itself does not move the page";
+    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     EXPECT_EQ(GetCapture(), hwnd()) << "the left press captures the pointer";
 
     struct Step {
@@ -376,60 +376,60 @@ TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
     const Step steps[] = {{334, 2}, {465, 3}, {596, 3}, {1500, 3}, {464, 2}, {333, 1}, {72, 1}, {-40, 1}, {595, 3}};
     for (const Step& s : steps) {
         move(s.x, 390);
-        EXPECT_EQ(currentPage, s.page) << "x = " << s.x;
-        EXPECT_EQ(lastDragPage, s.page) << "x = " << s.x;
+        EXPECT_EQ(Form1->currentPage, s.page) << "x = " << s.x;
+        EXPECT_EQ(Form1->drag.lastDragPage, s.page) << "x = " << s.x;
     }
     // The release comes outside the window (the capture delivers it here), far below and to the right.
     send(WM_LBUTTONUP, 1500, 2000);
-    EXPECT_FALSE(draggingThumb);
+    EXPECT_FALSE(Form1->drag.draggingThumb);
     EXPECT_NE(GetCapture(), hwnd());
     move(300, 390);
-    EXPECT_EQ(currentPage, 3) << "moving after the release drags nothing";
+    EXPECT_EQ(Form1->currentPage, 3) << "moving after the release drags nothing";
     // The thumb is painted at page 3's place and nowhere else on the track.
     const auto isThumb = [](tk::TColor c) { return c == 16777215u || c == 14408667u; };
-    EXPECT_TRUE(isThumb(backBuffer->pixel(203 + 2 * 131 + 5, 391)));
-    EXPECT_TRUE(isThumb(backBuffer->pixel(203 + 3 * 131 - 2, 391)));
-    EXPECT_FALSE(isThumb(backBuffer->pixel(203 + 5, 391)));
-    EXPECT_FALSE(isThumb(backBuffer->pixel(203 + 131 + 5, 391)));
+    EXPECT_TRUE(isThumb(Form1->backBuffer->pixel(203 + 2 * 131 + 5, 391)));
+    EXPECT_TRUE(isThumb(Form1->backBuffer->pixel(203 + 3 * 131 - 2, 391)));
+    EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + 5, 391)));
+    EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + 131 + 5, 391)));
 
     // A right press on the thumb clicks and starts a drag too, but captures nothing.
     move(thumbLeftFor(801) + 2 * 131 + 5, 390);
-    ASSERT_TRUE(isOverThumb);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_RBUTTONDOWN, thumbLeftFor(801) + 2 * 131 + 5, 390, MK_RBUTTON);
-    EXPECT_TRUE(draggingThumb);
+    EXPECT_TRUE(Form1->drag.draggingThumb);
     EXPECT_NE(GetCapture(), hwnd());
     send(WM_RBUTTONUP, 10, 10);
-    EXPECT_FALSE(draggingThumb);
+    EXPECT_FALSE(Form1->drag.draggingThumb);
 }
 
 TEST_F(MainWindow, LosingThePointerCaptureEndsTheThumbDragAsAReleaseWould) {
     open(12); // three pages
     move(250, 390);
-    ASSERT_TRUE(isOverThumb);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
-    ASSERT_TRUE(draggingThumb);
+    ASSERT_TRUE(Form1->drag.draggingThumb);
     move(334, 390);
-    ASSERT_EQ(currentPage, 2);
+    ASSERT_EQ(Form1->currentPage, 2);
     // Another window takes the capture (a switch to another program does the same): no release comes.
     HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(other);
     SetCapture(other);
-    EXPECT_FALSE(draggingThumb);
+    EXPECT_FALSE(Form1->drag.draggingThumb);
     ReleaseCapture();
     DestroyWindow(other);
     move(465, 390);
-    EXPECT_EQ(currentPage, 2) << "plain moves after the lost capture drag nothing";
+    EXPECT_EQ(Form1->currentPage, 2) << "plain moves after the lost capture drag nothing";
 
     // A right press takes no capture; once the pointer has left the window its release cannot be seen.
     move(thumbLeftFor(801) + 131 + 5, 390);
-    ASSERT_TRUE(isOverThumb);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_RBUTTONDOWN, thumbLeftFor(801) + 131 + 5, 390, MK_RBUTTON);
-    ASSERT_TRUE(draggingThumb);
+    ASSERT_TRUE(Form1->drag.draggingThumb);
     SendMessageW(hwnd(), WM_MOUSELEAVE, 0, 0);
-    EXPECT_FALSE(draggingThumb);
+    EXPECT_FALSE(Form1->drag.draggingThumb);
     move(465, 390);
-    EXPECT_EQ(currentPage, 2);
+    EXPECT_EQ(Form1->currentPage, 2);
 }
 
 TEST_F(MainWindow, ADialogOverAMinimisedMainWindowIsCentredOnTheScreen) {
@@ -472,7 +472,7 @@ TEST_F(MainWindow, AnActivationWhileAPromptIsOpenRefreshesOnlyAfterItCloses) {
         SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
         tk::Application.processMessages();
         boxAfterActivation = Form2->Edit1.text();
-        textAfterActivation = dialogText;
+        textAfterActivation = Form2->dialogText;
         queueKey(VK_ESCAPE);
     }).next(pressKey(VK_RETURN), textIs(cannotCreate));
     Form1->commandAdd();
@@ -522,7 +522,7 @@ TEST_F(MainWindow, TheMainWindowIsEnabledBeforeTheDialogHidesAndActiveAfterIt) {
             tk::Application.processMessages();
             queueKey(key);
         });
-        dialogText = L"Podaj nazwę";
+        Form2->dialogText = L"Podaj nazwę";
         Form2->InitWindow(wtInput, ptNone);
         Form2->showModal();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
@@ -542,11 +542,11 @@ TEST_F(MainWindow, OnlyAnAbsenceLongerThanAMomentRefreshesOnActivation) {
     makeCopy(L"nowa", "Nowa kopia");
     SendMessageW(hwnd(), WM_ACTIVATEAPP, FALSE, 0);
     SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_EQ(copyList->ItemsCount, 1) << "a momentary deactivation is no return";
+    EXPECT_EQ(Form1->copyList.ItemsCount, 1) << "a momentary deactivation is no return";
     SendMessageW(hwnd(), WM_ACTIVATEAPP, FALSE, 0);
     Sleep(400);
     SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_EQ(copyList->ItemsCount, 2);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2);
 }
 
 TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
@@ -554,13 +554,13 @@ TEST_F(MainWindow, ActivationRebuildsTheListAndACopyMadeMeanwhileAppears) {
     EXPECT_TRUE(tileDrawnAt(1, 0));
     EXPECT_FALSE(tileDrawnAt(0, 1)) << "no third entry yet";
     makeCopy(L"nowa", "Nowa kopia", "Zrobiona poza programem");
-    const int paints = paintCount;
+    const int paints = Form1->paintCount;
     SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
-    ASSERT_EQ(copyList->ItemsCount, 3);
-    const int index = copyList->find(store, L"nowa");
+    ASSERT_EQ(Form1->copyList.ItemsCount, 3);
+    const int index = Form1->copyList.find(store, L"nowa");
     ASSERT_GE(index, 1);
-    EXPECT_EQ(copyList->Items[index].Name, L"Nowa kopia");
-    EXPECT_GT(paintCount, paints);
+    EXPECT_EQ(Form1->copyList.Items[index].Name, L"Nowa kopia");
+    EXPECT_GT(Form1->paintCount, paints);
     EXPECT_TRUE(tileDrawnAt(0, 1)) << "the third tile is painted";
 }
 
@@ -571,7 +571,7 @@ TEST_F(MainWindow, DoubleClickLaunchesOnlyOverTheSelectedTile) {
     move(40, 40);
     send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
     send(WM_LBUTTONUP, 40, 40);
-    ASSERT_EQ(selectedIndex, 1);
+    ASSERT_EQ(Form1->selectedIndex, 1);
     move(10, 40);
     send(WM_LBUTTONDBLCLK, 10, 40, MK_LBUTTON);
     send(WM_LBUTTONUP, 10, 40);
@@ -584,37 +584,37 @@ TEST_F(MainWindow, DoubleClickLaunchesOnlyOverTheSelectedTile) {
     send(WM_LBUTTONUP, 40, 140);
     send(WM_LBUTTONDBLCLK, 40, 140, MK_LBUTTON);
     send(WM_LBUTTONUP, 40, 140);
-    EXPECT_EQ(selectedIndex, 3);
+    EXPECT_EQ(Form1->selectedIndex, 3);
     EXPECT_EQ(launchCalls, 1);
 }
 
 TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
     open(2);
-    copyList->clear();
+    Form1->copyList.clear();
     Form1->FormPaint();
-    EXPECT_EQ(pageCount, 0);
-    EXPECT_EQ(currentPage, 0);
+    EXPECT_EQ(Form1->lastPaint.pageCount, 0);
+    EXPECT_EQ(Form1->currentPage, 0);
     EXPECT_FALSE(tileDrawnAt(0, 0));
     const int left = thumbLeftFor(801), top = 464 - 78;
-    EXPECT_EQ(backBuffer->pixel(left + 393, top + 5), 7829367u) << "the thumb spans the whole track";
+    EXPECT_EQ(Form1->backBuffer->pixel(left + 393, top + 5), 7829367u) << "the thumb spans the whole track";
     // Hovering and pressing where tiles would be, and dragging the thumb, change nothing.
-    const int clicks = playClickCount;
+    const int clicks = lookResources().playClickCount;
     move(40, 40);
-    EXPECT_FALSE(isOverTile);
+    EXPECT_FALSE(Form1->hover.isOverTile);
     send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
     send(WM_LBUTTONUP, 40, 40);
-    EXPECT_FALSE(hasSelection);
+    EXPECT_FALSE(Form1->hasSelection);
     move(300, 390);
     send(WM_LBUTTONDOWN, 300, 390, MK_LBUTTON);
-    EXPECT_EQ(playClickCount, clicks + 1);
+    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
     move(550, 390);
     send(WM_LBUTTONUP, 550, 390);
-    EXPECT_EQ(currentPage, 0);
+    EXPECT_EQ(Form1->currentPage, 0);
 
     // Entries back: page 1 again.
-    refreshList(true);
-    EXPECT_EQ(pageCount, 1);
-    EXPECT_EQ(currentPage, 1);
+    refreshList(Form1->copyList, true);
+    EXPECT_EQ(Form1->lastPaint.pageCount, 1);
+    EXPECT_EQ(Form1->currentPage, 1);
     EXPECT_TRUE(tileDrawnAt(0, 0));
 }
 
@@ -624,8 +624,8 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
     move(400, 390);
     send(WM_LBUTTONUP, 400, 390);
-    ASSERT_EQ(currentPage, 2);
-    const int paints = paintCount;
+    ASSERT_EQ(Form1->currentPage, 2);
+    const int paints = Form1->paintCount;
     ShowWindow(hwnd(), SW_MINIMIZE);
     tk::Application.processMessages();
     ASSERT_EQ(Form1->clientWidth(), 0);
@@ -633,14 +633,14 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     move(20, 20);
     send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 20, 20);
-    EXPECT_EQ(paintCount, paints);
+    EXPECT_EQ(Form1->paintCount, paints);
     ShowWindow(hwnd(), SW_RESTORE);
     tk::Application.processMessages();
     EXPECT_EQ(Form1->clientWidth(), 801);
-    EXPECT_GT(paintCount, paints);
-    EXPECT_EQ(currentPage, 2);
-    EXPECT_EQ(columns, 2);
-    EXPECT_EQ(rows, 3);
+    EXPECT_GT(Form1->paintCount, paints);
+    EXPECT_EQ(Form1->currentPage, 2);
+    EXPECT_EQ(Form1->lastPaint.columns, 2);
+    EXPECT_EQ(Form1->lastPaint.rows, 3);
 }
 
 TEST_F(MainWindow, GrowingTheWindowClampsThePageToTheNewCount) {
@@ -649,16 +649,16 @@ TEST_F(MainWindow, GrowingTheWindowClampsThePageToTheNewCount) {
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
     move(450, 390);
     send(WM_LBUTTONUP, 450, 390);
-    ASSERT_EQ(currentPage, 2);
-    ASSERT_EQ(pageCount, 2);
+    ASSERT_EQ(Form1->currentPage, 2);
+    ASSERT_EQ(Form1->lastPaint.pageCount, 2);
     Form1->setClientSize(801, 700); // five rows of two: everything fits on one page
-    EXPECT_EQ(rows, 5);
-    EXPECT_EQ(pageCount, 1);
-    EXPECT_EQ(currentPage, 1);
+    EXPECT_EQ(Form1->lastPaint.rows, 5);
+    EXPECT_EQ(Form1->lastPaint.pageCount, 1);
+    EXPECT_EQ(Form1->currentPage, 1);
     EXPECT_TRUE(tileDrawnAt(0, 3)) << "entry 7 is back on the first page";
     Form1->setClientSize(801, 464); // shrinking again does not move the page up by itself
-    EXPECT_EQ(pageCount, 2);
-    EXPECT_EQ(currentPage, 1);
+    EXPECT_EQ(Form1->lastPaint.pageCount, 2);
+    EXPECT_EQ(Form1->currentPage, 1);
 }
 
 TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {
@@ -680,9 +680,9 @@ TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {
         }
     }
     // The smallest window still lays out and paints a grid of one cell.
-    EXPECT_GE(columns, 1);
-    EXPECT_GE(rows, 1);
-    EXPECT_EQ(backBuffer->width(), Form1->clientWidth());
+    EXPECT_GE(Form1->lastPaint.columns, 1);
+    EXPECT_GE(Form1->lastPaint.rows, 1);
+    EXPECT_EQ(Form1->backBuffer->width(), Form1->clientWidth());
 }
 
 } // namespace

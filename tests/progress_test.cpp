@@ -70,16 +70,16 @@ TEST_F(ProgressTest, AfterATaskOfManyReportsTheScreenShowsAWholeRepaint) {
             tree.makeFile(folder + L"/.minecraft/f" + std::to_wstring(1000 + i),
                           i >= c.files - c.emptyAtTheEnd ? 0 : 1 + (i * 37) % 3000);
         openTask(c.task, tree.path(folder), L"kopia" + std::to_wstring(n));
-        ASSERT_EQ(progressTotal, c.files);
+        ASSERT_EQ(Form2->progressTotal, c.files);
 
         std::vector<std::uint32_t> screen, repainted;
         std::int64_t doneAtEnd = -1;
         DialogScript script;
         // The task has ended once "OK" shows and every file is counted.
         script.next(pressKey(VK_RETURN))
-            .later([] { return buttonShown(L"OK") && progressDone == progressTotal; },
+            .later([] { return buttonShown(L"OK") && Form2->progressDone == Form2->progressTotal; },
                    [&] {
-                       doneAtEnd = progressDone;
+                       doneAtEnd = Form2->progressDone;
                        screen = windowPixels();
                        repainted = wholeRepaint();
                        queueKey(VK_RETURN);
@@ -87,7 +87,7 @@ TEST_F(ProgressTest, AfterATaskOfManyReportsTheScreenShowsAWholeRepaint) {
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
-        EXPECT_EQ(dialogText, *c.closingText);
+        EXPECT_EQ(Form2->dialogText, *c.closingText);
         EXPECT_EQ(doneAtEnd, c.files);
         ASSERT_FALSE(screen.empty());
         EXPECT_TRUE(screen == repainted) << "the screen differs from a whole repaint";
@@ -119,8 +119,8 @@ TEST_F(ProgressTest, TheBarIsRepaintedOncePerFrameAndTheFullBarAtOnce) {
     for (const Step& s : steps) {
         SCOPED_TRACE("report " + std::to_string(i++));
         testNow += s.advanceMs;
-        reportProgress(s.percent, 8, s.done);
-        EXPECT_EQ(progressDone, s.done) << "the state follows every report";
+        Form2->reportProgress(s.percent, 8, s.done);
+        EXPECT_EQ(Form2->progressDone, s.done) << "the state follows every report";
         const std::vector<std::uint32_t> screen = windowPixels();
         if (s.shown) {
             EXPECT_FALSE(screen == lastShown) << "the report changed nothing on the screen";
@@ -130,7 +130,7 @@ TEST_F(ProgressTest, TheBarIsRepaintedOncePerFrameAndTheFullBarAtOnce) {
             EXPECT_TRUE(screen == lastShown) << "a report inside the frame changed the screen";
         }
     }
-    EXPECT_EQ(dialogText, kCopied);
+    EXPECT_EQ(Form2->dialogText, kCopied);
     EXPECT_TRUE(buttonShown(L"OK"));
 }
 
@@ -175,13 +175,14 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
             inputLeft = PeekMessageW(&msg, Form2->handle(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE);
             queueKey(VK_RETURN);
         });
-        const int clicks = playClickCount;
+        const int clicks = lookResources().playClickCount;
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_FALSE(inputLeft) << "input made during the task was still waiting when OK showed";
-        EXPECT_EQ(playClickCount, clicks + 2) << "Tak and OK; the second press found no button";
-        EXPECT_EQ(dialogText, kCopied);
+        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+            << "Tak and OK; the second press found no button";
+        EXPECT_EQ(Form2->dialogText, kCopied);
         EXPECT_EQ(listTree(joinPath(store, L"k" + std::to_wstring(n))).size(), static_cast<std::size_t>(c.files));
     }
 }

@@ -1,5 +1,6 @@
 // Start-up and shutdown: the real Tarrowin.exe run from a program folder of its own, watched and answered
 // from outside through its windows, and the program start run in this process to look at its state.
+#include "LookFixture.h"
 #include "TempTree.h"
 
 #include "store/CopyList.h"
@@ -415,15 +416,16 @@ void CALLBACK lookAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     observed.top = Form1->top();
     observed.width = Form1->width();
     observed.height = Form1->height();
-    if (mainButtons) {
-        for (const MCButton& b : mainButtons->Buttons) observed.buttons.push_back(b.Caption);
-        observed.buttonsCount = mainButtons->ButtonsCount;
+    if (Form1->mainButtons) {
+        for (const MCButton& b : Form1->mainButtons->Buttons)
+            observed.buttons.push_back(b.Caption);
+        observed.buttonsCount = Form1->mainButtons->ButtonsCount;
     }
-    observed.page = currentPage;
-    observed.dragPage = lastDragPage;
-    observed.selected = selectedIndex;
-    observed.haveBuffers = backBuffer && tileBuffer;
-    observed.listed = copyList ? copyList->ItemsCount : -1;
+    observed.page = Form1->currentPage;
+    observed.dragPage = Form1->drag.lastDragPage;
+    observed.selected = Form1->selectedIndex;
+    observed.haveBuffers = Form1->backBuffer && Form1->tileBuffer;
+    observed.listed = Form1->copyList.ItemsCount;
     observed.dialogHidden = Form2 && !Form2->visible();
     observed.fontDuringRun = fontRegistered(L"Minecraft");
     observed.title = tk::Application.Title;
@@ -437,10 +439,10 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     tree.makeFile(L"minecrafts\\B\\name", "B\r\n");
     setProgramFolderOverride(tree.root());
     ASSERT_FALSE(fontRegistered(L"Minecraft"));
-    const int clicksBefore = playClickCount;
+    TResources resources;
 
     SetTimer(nullptr, 0, 200, lookAndClose);
-    EXPECT_EQ(runTarrowin(), 0);
+    EXPECT_EQ(runTarrowin(resources), 0);
     setProgramFolderOverride(L"");
 
     ASSERT_TRUE(observed.ran);
@@ -464,15 +466,12 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     EXPECT_TRUE(observed.fontDuringRun);
 
     // The close query played the click; the run released the windows and everything they made.
-    EXPECT_EQ(playClickCount, clicksBefore + 1);
+    EXPECT_EQ(resources.playClickCount, 1);
+    // The list, the buttons and the buffers are the main window's and went with it.
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
-    EXPECT_EQ(copyList, nullptr);
-    EXPECT_EQ(mainButtons, nullptr);
-    EXPECT_EQ(backBuffer, nullptr);
-    EXPECT_EQ(tileBuffer, nullptr);
     EXPECT_EQ(tk::Application.MainForm, nullptr);
-    EXPECT_TRUE(bmpBG.empty());
+    EXPECT_TRUE(resources.bmpBG.empty());
     EXPECT_FALSE(fontRegistered(L"Minecraft"));
     EXPECT_TRUE(fileExists(getTempDir() + L"mcfont.ttf"));
 }
@@ -484,47 +483,45 @@ TEST(StartupTest, CreationCompletesAfterARefreshThatFailed) {
     ASSERT_TRUE(held.held());
     setProgramFolderOverride(tree.root());
     tk::Application.Title = kTitle;
-    installFont();
-    loadBitmaps();
-    createDialog();
+    lookResources().installFont();
+    lookResources().loadBitmaps();
+    createDialog(lookResources());
     tk::Application.silentErrorReports = true;
     tk::Application.lastErrorReport.clear();
 
-    createMainWindow();
+    createMainWindow(lookResources());
 
     tk::Application.silentErrorReports = false;
     EXPECT_FALSE(tk::Application.lastErrorReport.empty());
     tk::Application.lastErrorReport.clear();
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Form1->caption(), kTitle);
-    ASSERT_NE(copyList, nullptr);
-    EXPECT_EQ(copyList->ItemsCount, 0);
-    ASSERT_NE(mainButtons, nullptr);
-    EXPECT_EQ(mainButtons->ButtonsCount, 5);
-    EXPECT_EQ(mainButtons->BTNHL, &bmpBtnHL);
-    EXPECT_EQ(mainButtons->BTNR, &bmpBtnR);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 0);
+    ASSERT_NE(Form1->mainButtons, nullptr);
+    EXPECT_EQ(Form1->mainButtons->ButtonsCount, 5);
+    EXPECT_EQ(Form1->mainButtons->BTNHL, &lookResources().bmpBtnHL);
+    EXPECT_EQ(Form1->mainButtons->BTNR, &lookResources().bmpBtnR);
     // currentPage is the layout's from the first resize on; with an empty list it follows the page count.
-    EXPECT_EQ(lastDragPage, 1);
-    EXPECT_NE(backBuffer, nullptr);
-    EXPECT_NE(tileBuffer, nullptr);
+    EXPECT_EQ(Form1->drag.lastDragPage, 1);
+    EXPECT_NE(Form1->backBuffer, nullptr);
+    EXPECT_NE(Form1->tileBuffer, nullptr);
 
     destroyDialog();
     destroyMainWindow();
     setProgramFolderOverride(L"");
     EXPECT_EQ(Form1, nullptr);
-    EXPECT_EQ(copyList, nullptr);
     EXPECT_FALSE(fontRegistered(L"Minecraft"));
 }
 
 TEST(StartupTest, TheCloseQueryPlaysTheClickAndAlwaysAllowsClosing) {
-    TForm1 form;
-    const int before = playClickCount;
+    TForm1 form(lookResources());
+    const int before = lookResources().playClickCount;
     for (bool start : {true, false}) {
         bool canClose = start;
         form.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
     }
-    EXPECT_EQ(playClickCount, before + 2);
+    EXPECT_EQ(lookResources().playClickCount, before + 2);
 }
 
 } // namespace

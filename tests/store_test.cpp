@@ -1,6 +1,7 @@
 // The store on disk and its list: the default entry, the scan of the store folder, the name file in the
 // system's code page, sizes in megabytes, and an input/output failure that stops a refresh.
 #include "DialogDriver.h"
+#include "LookFixture.h"
 #include "TempTree.h"
 
 #include "store/CopyList.h"
@@ -11,6 +12,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +48,13 @@ protected:
         setProgramFolderOverride(tree.root());
         SetEnvironmentVariableW(L"APPDATA", tree.makeDir(L"appdata").c_str());
         tree.makeDir(L"minecrafts");
-        copyList = std::make_unique<TMCList>();
-        selectedIndex = 0;
+        // The list and the selection are the main window's; its object is enough, with no window made.
+        Form1 = std::make_unique<TForm1>(lookResources());
+        installStoreHost(&windowsStoreHost());
+        Form1->selectedIndex = 0;
     }
     void TearDown() override {
-        copyList.reset();
-        selectedIndex = 0;
+        Form1.reset();
         setProgramFolderOverride(L"");
         setEnv(L"APPDATA", savedAppData_);
     }
@@ -61,8 +64,8 @@ protected:
         tree.makeFile(L"minecrafts\\" + dirName + L"\\name", nameFile);
     }
     const MCDir* entry(const std::wstring& dirName) const {
-        const std::int32_t i = copyList->find(store(), dirName);
-        return i < 0 ? nullptr : &copyList->Items[static_cast<std::size_t>(i)];
+        const std::int32_t i = Form1->copyList.find(store(), dirName);
+        return i < 0 ? nullptr : &Form1->copyList.Items[static_cast<std::size_t>(i)];
     }
 
     TempTree tree;
@@ -81,16 +84,16 @@ TEST_F(StoreTest, ListsTheDefaultEntryFirstThenOnlyVisibleFoldersWithANameFile) 
     tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j domy\x9Clny\r\nopis\r\n");
     tree.makeFile(L"minecrafts\\plik", "Plik\r\n");
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
 
-    ASSERT_EQ(copyList->ItemsCount, 2);
-    ASSERT_EQ(copyList->Items.size(), 2u);
-    const MCDir& first = copyList->Items[0];
+    ASSERT_EQ(Form1->copyList.ItemsCount, 2);
+    ASSERT_EQ(Form1->copyList.Items.size(), 2u);
+    const MCDir& first = Form1->copyList.Items[0];
     EXPECT_EQ(first.Name, L"Mój domyślny");
     EXPECT_EQ(first.Descr, L"opis");
     EXPECT_EQ(first.dirPath, tree.path(L"appdata"));
     EXPECT_EQ(first.dirName, L".");
-    const MCDir& second = copyList->Items[1];
+    const MCDir& second = Form1->copyList.Items[1];
     EXPECT_EQ(second.Name, L"Alfa");
     EXPECT_EQ(second.Descr, L"opis A");
     EXPECT_EQ(second.dirPath, store()); // no trailing backslash
@@ -117,9 +120,9 @@ TEST_F(StoreTest, ReadsNameFileLinesWithFallbacksOnlyAtTheEnd) {
     };
     for (const Case& c : cases) makeCopy(c.dirName, c.content);
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
 
-    ASSERT_EQ(copyList->ItemsCount, 1 + static_cast<std::int32_t>(std::size(cases)));
+    ASSERT_EQ(Form1->copyList.ItemsCount, 1 + static_cast<std::int32_t>(std::size(cases)));
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.dirName));
         const MCDir* e = entry(c.dirName);
@@ -143,9 +146,9 @@ TEST_F(StoreTest, SizesAreWholeMegabytesOfTheWholeCopyFolderRoundedDown) {
     tree.makeFile(L"appdata\\.minecraft\\b\\c.bin", kMB / 2);
     tree.makeFile(L"appdata\\nie-liczony.bin", kMB); // beside .minecraft, not in it
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
 
-    EXPECT_EQ(copyList->Items[0].Size, 2);
+    EXPECT_EQ(Form1->copyList.Items[0].Size, 2);
     EXPECT_EQ(entry(L"poltora")->Size, 1);
     EXPECT_EQ(entry(L"prawieMega")->Size, 0);
     EXPECT_EQ(entry(L"rowno")->Size, 1);
@@ -190,29 +193,29 @@ TEST_F(StoreTest, RefreshLowersTheSelectionToTheListLengthOnly) {
         int after;
     } cases[] = {{5, 3}, {4, 3}, {3, 3}, {2, 2}, {0, 0}};
     for (const auto& c : cases) {
-        selectedIndex = c.before;
-        refreshList(false);
-        EXPECT_EQ(copyList->ItemsCount, 3);
-        EXPECT_EQ(selectedIndex, c.after) << "from " << c.before;
+        Form1->selectedIndex = c.before;
+        refreshList(Form1->copyList, false);
+        EXPECT_EQ(Form1->copyList.ItemsCount, 3);
+        EXPECT_EQ(Form1->selectedIndex, c.after) << "from " << c.before;
     }
 }
 
 TEST_F(StoreTest, TheDefaultNameFileIsWrittenWhenMissingAndNeverRewritten) {
     const std::wstring nameFile = tree.path(L"minecrafts\\0default\\name");
-    refreshList(false); // no 0default folder at all
+    refreshList(Form1->copyList, false); // no 0default folder at all
     EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
-    EXPECT_EQ(copyList->Items[0].Name, L"Domyślny (%APPDATA%)");
-    EXPECT_EQ(copyList->Items[0].Descr, L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
+    EXPECT_EQ(Form1->copyList.Items[0].Name, L"Domyślny (%APPDATA%)");
+    EXPECT_EQ(Form1->copyList.Items[0].Descr, L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
 
     // One line only: the default entry has no fallback texts, and the refresh leaves the file alone.
     tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j\r\n");
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     EXPECT_EQ(readFile(nameFile), "M\xF3j\r\n");
-    EXPECT_EQ(copyList->Items[0].Name, L"Mój");
-    EXPECT_EQ(copyList->Items[0].Descr, L"");
+    EXPECT_EQ(Form1->copyList.Items[0].Name, L"Mój");
+    EXPECT_EQ(Form1->copyList.Items[0].Descr, L"");
 
     ASSERT_TRUE(DeleteFileW(nameFile.c_str()));
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
 }
 
@@ -240,7 +243,7 @@ TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
         writeNameFile(path, c.name, L"opis");
         EXPECT_EQ(readFile(path), c.bytes + "\r\nopis\r\n"); // no byte-order mark, CR LF
     }
-    refreshList(false);
+    refreshList(Form1->copyList, false);
     for (const auto& c : cases) EXPECT_EQ(entry(c.dirName)->Name, c.readBack);
 }
 
@@ -266,7 +269,7 @@ TEST_F(StoreTest, LongLinesAndBinaryJunkAreReadWithoutHarm) {
         for (int byte = 0; byte < 256; ++byte) junk += static_cast<char>((byte * 7 + round) & 0xFF);
     makeCopy(L"smieci", junk);
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
 
     ASSERT_NE(entry(L"dlugi"), nullptr);
     EXPECT_EQ(entry(L"dlugi")->Name.size(), static_cast<std::size_t>(10 * kMB));
@@ -282,11 +285,11 @@ TEST_F(StoreTest, WithoutAppDataTheDefaultEntryHasAnEmptyPathAndNoSize) {
         SCOPED_TRACE(value ? "empty" : "missing");
         setEnv(L"APPDATA", value);
         EXPECT_EQ(getAppData(), L"");
-        refreshList(false);
-        ASSERT_GE(copyList->ItemsCount, 1);
-        EXPECT_EQ(copyList->Items[0].dirPath, L"");
-        EXPECT_EQ(copyList->Items[0].dirName, L".");
-        EXPECT_EQ(copyList->Items[0].Size, 0);
+        refreshList(Form1->copyList, false);
+        ASSERT_GE(Form1->copyList.ItemsCount, 1);
+        EXPECT_EQ(Form1->copyList.Items[0].dirPath, L"");
+        EXPECT_EQ(Form1->copyList.Items[0].dirName, L".");
+        EXPECT_EQ(Form1->copyList.Items[0].Size, 0);
     }
 }
 
@@ -318,7 +321,7 @@ public:
 protected:
     void onMouseDown(tk::MouseButton, int, int) override {
         ++presses;
-        refreshList(false);
+        refreshList(Form1->copyList, false);
     }
     void onMouseMove(int, int) override { ++moves; }
 };
@@ -340,19 +343,19 @@ TEST_F(StoreTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
     HeldFile held(tree.path(L"minecrafts\\B\\name"));
     ASSERT_TRUE(held.held());
 
-    selectedIndex = 7;
+    Form1->selectedIndex = 7;
     try {
-        refreshList(false);
+        refreshList(Form1->copyList, false);
         ADD_FAILURE() << "the refresh went past a locked name file";
     } catch (const IoError& e) {
         EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
     }
     // What was appended before the failure stays; the clamp of that refresh does not happen.
-    ASSERT_GE(copyList->ItemsCount, 1);
-    EXPECT_EQ(copyList->Items[0].dirName, L".");
-    EXPECT_EQ(copyList->find(store(), L"B"), -1);
-    EXPECT_LE(copyList->ItemsCount, 3);
-    EXPECT_EQ(selectedIndex, 7);
+    ASSERT_GE(Form1->copyList.ItemsCount, 1);
+    EXPECT_EQ(Form1->copyList.Items[0].dirName, L".");
+    EXPECT_EQ(Form1->copyList.find(store(), L"B"), -1);
+    EXPECT_LE(Form1->copyList.ItemsCount, 3);
+    EXPECT_EQ(Form1->selectedIndex, 7);
 
     RefreshingWindow window;
     window.create(tk::FrameStyle::Sizeable, 200, 100);
@@ -379,22 +382,22 @@ TEST_F(StoreTest, ALockedDefaultNameFileLeavesTheListEmpty) {
     makeCopy(L"A", "A\r\n");
     HeldFile held(tree.path(L"minecrafts\\0default\\name"));
     ASSERT_TRUE(held.held());
-    EXPECT_THROW(refreshList(false), IoError);
-    EXPECT_EQ(copyList->ItemsCount, 0);
+    EXPECT_THROW(refreshList(Form1->copyList, false), IoError);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 0);
 }
 
 TEST_F(StoreTest, AFolderForTheDefaultDescriptionThatCannotBeMadeIsReportedThenTheRefreshFails) {
     // A plain file in its place: the folder cannot be created, so the name file cannot be written or read.
     tree.makeFile(L"minecrafts\\0default", "nie folder");
     makeCopy(L"A", "A\r\n");
-    installFont();
-    loadBitmaps();
-    createDialog();
+    lookResources().installFont();
+    lookResources().loadBitmaps();
+    createDialog(lookResources());
     {
         DialogScript script;
         script.next(pressKey(VK_RETURN));
         try {
-            refreshList(false);
+            refreshList(Form1->copyList, false);
             ADD_FAILURE() << "the refresh read a name file that cannot exist";
         } catch (const IoError& e) {
             EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
@@ -403,11 +406,11 @@ TEST_F(StoreTest, AFolderForTheDefaultDescriptionThatCannotBeMadeIsReportedThenT
         ASSERT_EQ(script.texts().size(), 1u);
         EXPECT_EQ(script.texts()[0], L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.");
     }
-    EXPECT_EQ(copyList->ItemsCount, 0);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 0);
     EXPECT_EQ(readFile(tree.path(L"minecrafts\\0default")), "nie folder");
     destroyDialog();
-    releaseBitmaps();
-    removeFont();
+    lookResources().releaseBitmaps();
+    lookResources().removeFont();
 }
 
 // CREATE_ALWAYS refuses a hidden or system file unless asked for its attributes; "Edytuj" and the name file
@@ -444,11 +447,11 @@ TEST_F(StoreTest, FoldersEndingInADotOrASpaceAreNotListedAndNeverAliasAnother) {
             << name;
     }
 
-    refreshList(false);
+    refreshList(Form1->copyList, false);
 
     EXPECT_NE(entry(L"X"), nullptr);
-    EXPECT_EQ(copyList->ItemsCount, 2) << "the default entry and X only";
-    for (const MCDir& e : copyList->Items)
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2) << "the default entry and X only";
+    for (const MCDir& e : Form1->copyList.Items)
         EXPECT_NE(e.Name, L"Obcy") << toUtf8(e.dirName);
 
     ASSERT_TRUE(deleteDir(joinPath(store(), L"X"), nullptr));
@@ -537,8 +540,8 @@ TEST_F(StoreTest, NameFilesOfAnyContentGiveTheirFirstTwoLines) {
             expected[dirName] = expectedTexts(content);
             contents[dirName] = content;
         }
-        refreshList(false);
-        ASSERT_EQ(copyList->ItemsCount, 1 + kCopiesPerRound);
+        refreshList(Form1->copyList, false);
+        ASSERT_EQ(Form1->copyList.ItemsCount, 1 + kCopiesPerRound);
         for (const auto& [dirName, texts] : expected) {
             const MCDir* e = entry(dirName);
             ASSERT_NE(e, nullptr) << toUtf8(dirName);

@@ -54,14 +54,14 @@ class StoreEdges : public ProgramTest {
             tree.makeFile(L"minecrafts/" + dirName + L"/" + rel, size);
     }
 
-    int indexOf(const std::wstring& dirName) const { return copyList->find(store, dirName); }
+    int indexOf(const std::wstring& dirName) const { return Form1->copyList.find(store, dirName); }
 
     void select(const std::wstring& dirName) {
-        refreshList(false);
+        refreshList(Form1->copyList, false);
         const int index = indexOf(dirName);
         ASSERT_GT(index, 0) << toUtf8(dirName);
-        hasSelection = true;
-        selectedIndex = index + 1;
+        Form1->hasSelection = true;
+        Form1->selectedIndex = index + 1;
     }
 
     // "Usuń" on the selected copy, answered "Tak", then "OK" on the message it ends with.
@@ -100,8 +100,8 @@ TEST_F(StoreEdges, AFailedDeleteKeepsTheTileUntilASecondDeleteRemovesTheRest) {
         deleteSelected(L"Czy na pewno chcesz usunąć \"Kraina\"?", kDeleteFailed);
         const int index = indexOf(L"kraina");
         ASSERT_GT(index, 0) << "the copy is still listed";
-        EXPECT_EQ(copyList->Items[index].Name, L"Kraina");
-        EXPECT_EQ(copyList->Items[index].Size, 1);
+        EXPECT_EQ(Form1->copyList.Items[index].Name, L"Kraina");
+        EXPECT_EQ(Form1->copyList.Items[index].Size, 1);
         EXPECT_TRUE(pathExists(store + L"\\kraina\\.minecraft\\launcher_log.txt"));
     }
     select(L"kraina");
@@ -165,12 +165,12 @@ TEST_F(StoreEdges, AFolderEndingInADotIsNotListedAndDeletingItsNamesakeLeavesIt)
     ASSERT_TRUE(runUnix({"/bin/sh", "-c", "mkdir -p \"$1/.minecraft\" && printf 'Kropka\\r\\n' > \"$1/name\"",
                          "sh", dotted}));
     select(L"X");
-    EXPECT_EQ(copyList->ItemsCount, 2) << "the default entry and X";
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2) << "the default entry and X";
     deleteSelected(L"Czy na pewno chcesz usunąć \"Iks\"?", kDeleted);
     EXPECT_EQ(indexOf(L"X"), -1);
     EXPECT_TRUE(runUnix({"/usr/bin/test", "-f", dotted + "/name"}));
     EXPECT_TRUE(runUnix({"/usr/bin/test", "-d", dotted + "/.minecraft"}));
-    EXPECT_EQ(copyList->ItemsCount, 1);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 1);
 }
 
 } // namespace

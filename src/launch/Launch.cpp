@@ -2,9 +2,7 @@
 
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
-#include "ui/Dialog.h"
-#include "ui/MainWindow.h"
-#include "ui/toolkit/Window.h"
+#include "store/StoreHost.h"
 
 #include <shellapi.h>
 
@@ -58,17 +56,15 @@ std::int32_t shellOpenDefault(HWND owner, const std::wstring& file) {
 
 std::int32_t (*shellOpen)(HWND owner, const std::wstring& file) = shellOpenDefault;
 
-void launchCopy(int index) {
+void launchCopy(TMCList& copyList, int index) {
     // A copy, not a reference: the refresh below rebuilds the list under our feet.
-    const MCDir entry = copyList->Items[static_cast<std::size_t>(index)];
+    const MCDir entry = copyList.Items[static_cast<std::size_t>(index)];
     const std::wstring copyFolder = joinPath(entry.dirPath, entry.dirName);
 
     if (!folderExists(copyFolder)) {
-        dialogText = L"BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry.";
-        Form2->InitWindow(wtMessage, ptNone);
         // The list is rebuilt before the message shows, so the vanished copy is already gone behind it.
-        refreshList(true);
-        Form2->showModal();
+        refreshList(copyList, true);
+        storeHost().ask(L"BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry.", Prompt::Message);
         return;
     }
 
@@ -76,23 +72,24 @@ void launchCopy(int index) {
     // the game would otherwise see as a different path.
     const std::wstring gameFolder = index == 0 ? entry.dirPath : copyFolder;
     if (setEnvVar(L"APPDATA", gameFolder) != 0) {
-        showDialog(L"BŁĄD: Ustawienie wartości dla zmiennej środowiskowej nie powiodło się.", wtMessage);
+        storeHost().ask(L"BŁĄD: Ustawienie wartości dla zmiennej środowiskowej nie powiodło się.",
+                        Prompt::Message);
         return;
     }
 
     const std::wstring launcher = joinPath(programFolder(), L"Minecraft.exe");
     if (!fileExists(launcher)) {
-        showDialog(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.",
-                   wtMessage);
+        storeHost().ask(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.",
+                        Prompt::Message);
         return;
     }
 
-    const std::int32_t result = shellOpen(Form1 ? Form1->handle() : nullptr, launcher);
+    const std::int32_t result = shellOpen(storeHost().ownerWindow(), launcher);
     if (result > 32) {
         // Ends the event loop without the close query, so no click plays on the way out.
-        tk::Application.terminate();
+        storeHost().quit();
         return;
     }
-    showDialog(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: ." + shellErrorText(result),
-               wtMessage);
+    storeHost().ask(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: ." + shellErrorText(result),
+                    Prompt::Message);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class TMCList;
+
 // Sets a variable of the program's own environment, inherited by every process started afterwards.
 // Returns 0 on success, otherwise the system's error code.
 int setEnvVar(const std::wstring& name, const std::wstring& value);
@@ -20,5 +22,6 @@ extern std::int32_t (*shellOpen)(HWND owner, const std::wstring& file);
 std::int32_t shellOpenDefault(HWND owner, const std::wstring& file);
 
 // Launches copyList.Items[index] (0-based, valid). Ends the program on success; otherwise shows exactly
-// one message and leaves the program running.
-void launchCopy(int index);
+// one message and leaves the program running. Talks to the user and ends the program through the store's
+// host.
+void launchCopy(TMCList& copyList, int index);

@@ -3,14 +3,11 @@
 #include "store/DirUtil.h"
 #include "store/FileSystem.h"
 #include "store/NameFile.h"
-#include "ui/Dialog.h"
-#include "ui/MainWindow.h"
+#include "store/StoreHost.h"
 
 #include <windows.h>
 
 #include <cmath>
-
-std::unique_ptr<TMCList> copyList;
 
 namespace {
 
@@ -71,12 +68,13 @@ std::wstring getAppData() { return getEnvVar(L"APPDATA"); }
 
 std::wstring storeFolder() { return joinPath(programFolder(), L"minecrafts"); }
 
-void loadDefaultCopy() {
+void loadDefaultCopy(TMCList& copyList) {
     const std::wstring folder = defaultFolder();
     const std::wstring nameFile = joinPath(folder, kNameFile);
     if (!(folderExists(folder) && fileExists(nameFile))) {
         if (!folderExists(folder) && !createFolder(folder))
-            showDialog(L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.", wtMessage);
+            storeHost().ask(L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.",
+                            Prompt::Message);
         // Written once; from then on only the edit command rewrites it.
         if (!fileExists(nameFile) && folderExists(folder))
             writeNameFile(nameFile, L"Domyślny (%APPDATA%)",
@@ -92,10 +90,10 @@ void loadDefaultCopy() {
 
     const std::wstring appData = getAppData();
     const std::int64_t bytes = measuredBytes(joinPath(appData, L".minecraft"));
-    copyList->add(name, descr, appData, L".", bytes);
+    copyList.add(name, descr, appData, L".", bytes);
 }
 
-void scanCopies() {
+void scanCopies(TMCList& copyList) {
     const std::wstring store = storeFolder();
     enumerateDir(store, L"*", kScanMask, [&](const DirEntry& entry) {
         if (entry.name == L"." || entry.name == L".." || entry.name == kDefaultFolder) return true;
@@ -110,17 +108,39 @@ void scanCopies() {
         const std::wstring name = file.eof() ? std::wstring(L"Brak nazwy") : file.readLine();
         const std::wstring descr = file.eof() ? std::wstring(L"Brak opisu") : file.readLine();
         const std::int64_t bytes = measuredBytes(copyFolder);
-        copyList->add(name, descr, store, entry.name, bytes);
+        copyList.add(name, descr, store, entry.name, bytes);
         file.close();
         return true;
     });
 }
 
-void refreshList(bool repaint) {
-    if (!copyList) copyList = std::make_unique<TMCList>();
-    copyList->clear();
-    loadDefaultCopy();
-    scanCopies();
-    if (repaint && Form1) Form1->FormPaint();
-    if (copyList->ItemsCount < selectedIndex) selectedIndex = copyList->ItemsCount;
+void refreshList(TMCList& copyList, bool repaint) {
+    copyList.clear();
+    loadDefaultCopy(copyList);
+    scanCopies(copyList);
+    storeHost().listChanged(copyList, repaint);
+}
+
+namespace {
+
+class SilentHost final : public TStoreHost {
+  public:
+    bool ask(const std::wstring&, Prompt) override { return false; }
+    void listChanged(const TMCList&, bool) override {}
+    void launch(TMCList&, int) override {}
+    HWND ownerWindow() override { return nullptr; }
+    void quit() override {}
+};
+
+SilentHost silentHost;
+TStoreHost* installedHost = &silentHost;
+
+} // namespace
+
+TStoreHost& storeHost() {
+    return *installedHost;
+}
+
+void installStoreHost(TStoreHost* host) {
+    installedHost = host ? host : &silentHost;
 }

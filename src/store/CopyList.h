@@ -1,7 +1,6 @@
 #pragma once
 // The list of game copies, rebuilt from the store folder on disk at every refresh.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,13 @@ public:
     void clear();
 };
 
-// Made by the main window's creation, released by its destruction.
-extern std::unique_ptr<TMCList> copyList;
-
 std::wstring getEnvVar(const std::wstring& name);
 std::wstring getAppData();
 // The program folder, a backslash and "minecrafts".
 std::wstring storeFolder();
-void loadDefaultCopy();
-void scanCopies();
-// Rebuilds copyList from disk; with repaint, runs the main window's paint handler at once.
-void refreshList(bool repaint);
+// Append the default entry, and every other listed copy, to copyList.
+void loadDefaultCopy(TMCList& copyList);
+void scanCopies(TMCList& copyList);
+// Rebuilds copyList from disk, then tells the store's host (which, with repaint, paints it at once and keeps
+// the selection within it). A name-file failure throws IoError and the host hears nothing.
+void refreshList(TMCList& copyList, bool repaint);

@@ -1,35 +1,37 @@
 #include "store/StoreOps.h"
 
-#include "launch/Launch.h"
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
 #include "store/NameFile.h"
-#include "ui/Dialog.h"
+#include "store/StoreHost.h"
 
-void createCopy(const std::wstring& folderName, const std::wstring& displayName, const std::wstring& descr) {
+void createCopy(TMCList& copyList, const std::wstring& folderName, const std::wstring& displayName,
+                const std::wstring& descr) {
     const std::wstring folder = joinPath(storeFolder(), folderName);
     // The command refused taken names already; this only catches a folder made meanwhile.
     if (folderExists(folder)) return;
     if (!createFolder(folder)) {
-        showDialog(L"BŁĄD: Nie można utworzyć katalogu dla nowej kopii gry.", wtMessage);
+        storeHost().ask(L"BŁĄD: Nie można utworzyć katalogu dla nowej kopii gry.", Prompt::Message);
         return;
     }
     writeNameFile(joinPath(folder, L"name"), displayName, descr);
-    refreshList(true);
+    refreshList(copyList, true);
 
-    if (showDialog(L"Czy chcesz teraz uruchomić grę w celu zainstalowania jej w nowo utworzonym katalogu?",
-                   wtQuestion) != resultYes)
+    if (!storeHost().ask(
+            L"Czy chcesz teraz uruchomić grę w celu zainstalowania jej w nowo utworzonym katalogu?",
+            Prompt::Question))
         return;
     // Looked up afresh rather than through the selection: the new copy is launched whatever tile is selected.
-    const int index = copyList->find(storeFolder(), folderName);
+    const int index = copyList.find(storeFolder(), folderName);
     if (index == -1) {
-        showDialog(L"BŁĄD: Nie można odnaleźć kopii gry na liście.", wtMessage);
+        storeHost().ask(L"BŁĄD: Nie można odnaleźć kopii gry na liście.", Prompt::Message);
         return;
     }
-    launchCopy(index);
+    storeHost().launch(copyList, index);
 }
 
-void writeCopyInfo(const std::wstring& folder, const std::wstring& displayName, const std::wstring& descr) {
+void writeCopyInfo(TMCList& copyList, const std::wstring& folder, const std::wstring& displayName,
+                   const std::wstring& descr) {
     writeNameFile(withTrailingBackslash(folder) + L"name", displayName, descr);
-    refreshList(true);
+    refreshList(copyList, true);
 }

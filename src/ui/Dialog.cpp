@@ -5,25 +5,13 @@
 #include "store/FileSystem.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/FrameClock.h"
 
 #include <algorithm>
 #include <string>
 
 std::unique_ptr<TForm2> Form2;
-std::int8_t windowType = 0;
-std::int8_t pendingTask = ptNone;
-std::int8_t progressPercent = 0;
-std::int64_t progressTotal = 0;
-std::int64_t progressDone = 0;
-std::wstring dialogText;
-std::wstring taskSource;
-std::wstring taskTarget;
-std::unique_ptr<TMCButtons> dialogButtons;
-bool taskFromDefault = false;
-bool taskTargetMade = false;
-std::unique_ptr<tk::TBitmap> dialogBuffer;
-int dialogOpenings = 0;
 
 namespace {
 
@@ -44,22 +32,6 @@ constexpr int kBarTop = 85;
 constexpr int kBarBottom = 93;
 constexpr int kCounterTop = 69;
 
-// The tiled background with the dialog's text drawn over it. A task repaints after every file while only
-// its bar and counter change, so the tiles are laid and the text is set once per text and size, and each
-// repaint starts from a copy of this picture.
-struct TextLayer {
-    std::unique_ptr<tk::TBitmap> picture;
-    const void* source = nullptr;
-    std::wstring text;
-};
-TextLayer layer;
-
-// Set by a whole repaint of a running task (no button shown, the text in the layer): until something else is
-// painted, the window differs from the next whole repaint only where the counter and the bar are.
-bool taskPictureShown = false;
-// Where the counter's text ends downwards.
-int counterBottom = 0;
-
 // The number of whole tiles, taken to the nearest; a half goes to the even neighbour (12.5 gives 12).
 int roundHalfEven(int numerator, int denominator) {
     int quotient = numerator / denominator;
@@ -68,54 +40,56 @@ int roundHalfEven(int numerator, int denominator) {
     return quotient;
 }
 
+} // namespace
+
 // The tiles reach one column and one row past the rounded counts, both bounds included; whatever of them
 // falls outside the picture is clipped, as it would be in the window.
-void drawBackground(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
+void TForm2::drawBackground(tk::TCanvas& canvas, int width, int height) const {
+    const tk::TBitmap& bmpBG = resources_.bmpBG;
     if (bmpBG.empty()) return;
-    const int columns = roundHalfEven(clientWidth, bmpBG.width());
-    const int rows = roundHalfEven(clientHeight, bmpBG.height());
+    const int columns = roundHalfEven(width, bmpBG.width());
+    const int rows = roundHalfEven(height, bmpBG.height());
     for (int r = 0; r <= rows; ++r)
         for (int c = 0; c <= columns; ++c)
             canvas.draw(c * bmpBG.width(), r * bmpBG.height(), bmpBG);
 }
 
-bool layerIsCurrent(int clientWidth, int clientHeight) {
-    return layer.picture && layer.picture->width() == clientWidth &&
-           layer.picture->height() == clientHeight && layer.source == bmpBG.bits() &&
-           layer.text == dialogText;
+bool TForm2::layerIsCurrent(int width, int height) const {
+    return layer_.picture && layer_.picture->width() == width && layer_.picture->height() == height &&
+           layer_.source == resources_.bmpBG.bits() && layer_.text == dialogText;
 }
 
 // The tiled background with the dialog's text over it.
-void drawTextPicture(tk::TCanvas& canvas, int clientWidth, int clientHeight) {
-    drawBackground(canvas, clientWidth, clientHeight);
+void TForm2::drawTextPicture(tk::TCanvas& canvas, int width, int height) const {
+    drawBackground(canvas, width, height);
     canvas.Font.Name = L"Minecraft";
     canvas.Font.Color = kWhite;
     canvas.Font.Size = 14;
     canvas.Brush.Style = tk::BrushStyle::Clear;
-    drawDescription(dialogText, canvas, 25, 25, clientWidth - 50, 20);
+    drawDescription(dialogText, canvas, 25, 25, width - 50, 20);
 }
 
-const tk::TBitmap& textLayer(int clientWidth, int clientHeight) {
-    if (!layerIsCurrent(clientWidth, clientHeight)) {
-        layer.picture = std::make_unique<tk::TBitmap>(clientWidth, clientHeight);
-        drawTextPicture(layer.picture->canvas(), clientWidth, clientHeight);
-        layer.source = bmpBG.bits();
-        layer.text = dialogText;
+const tk::TBitmap& TForm2::textLayer(int width, int height) {
+    if (!layerIsCurrent(width, height)) {
+        layer_.picture = std::make_unique<tk::TBitmap>(width, height);
+        drawTextPicture(layer_.picture->canvas(), width, height);
+        layer_.source = resources_.bmpBG.bits();
+        layer_.text = dialogText;
     }
-    return *layer.picture;
+    return *layer_.picture;
 }
 
-bool isShown(int index) {
+bool TForm2::isShown(int index) const {
     return index >= 0 && index < dialogButtons->ButtonsCount && dialogButtons->Buttons[index].Visible;
 }
 
-bool anyButtonShown() {
+bool TForm2::anyButtonShown() const {
     for (int i = 0; i < dialogButtons->ButtonsCount; ++i)
         if (isShown(i)) return true;
     return false;
 }
 
-void runTask() {
+void TForm2::runTask() {
     // From here until "OK" appears no button is visible, so the presses that the progress reports deliver
     // find nothing to press and the task cannot start again from inside itself.
     dialogButtons->Buttons[yesButton].Visible = false;
@@ -126,24 +100,20 @@ void runTask() {
         runCopyTask();
     // The closing text and "OK" show as soon as the bytes reach 100 percent, which can be before the last
     // (empty) files are handled; an "OK" pressed then must not close the error of a file that failed after.
-    if (windowType == wtMessage) Form2->setModalResult(0);
+    if (windowType == wtMessage) setModalResult(0);
     if (progressPercent != 100) reportProgress(100, progressTotal, progressTotal);
 }
 
-} // namespace
-
-void createDialog() {
-    Form2 = std::make_unique<TForm2>();
+void createDialog(TResources& resources) {
+    Form2 = std::make_unique<TForm2>(resources);
     Form2->create(tk::FrameStyle::Dialog, 600, 160);
+    installStoreHost(&windowsStoreHost());
 }
 
 void destroyDialog() {
     if (!Form2) return;
     Form2->destroy();
     Form2.reset();
-    dialogText = std::wstring();
-    taskSource = std::wstring();
-    taskTarget = std::wstring();
 }
 
 void TForm2::FormCreate() {
@@ -159,12 +129,12 @@ void TForm2::FormCreate() {
     Edit1.onKeyPress = [this](wchar_t& key) { Edit1KeyPress(key); };
 
     dialogButtons = std::make_unique<TMCButtons>();
-    dialogButtons->BTNHL = &bmpBtnHL;
-    dialogButtons->BTNHM = &bmpBtnHM;
-    dialogButtons->BTNHR = &bmpBtnHR;
-    dialogButtons->BTNL = &bmpBtnL;
-    dialogButtons->BTNM = &bmpBtnM;
-    dialogButtons->BTNR = &bmpBtnR;
+    dialogButtons->BTNHL = &resources_.bmpBtnHL;
+    dialogButtons->BTNHM = &resources_.bmpBtnHM;
+    dialogButtons->BTNHR = &resources_.bmpBtnHR;
+    dialogButtons->BTNL = &resources_.bmpBtnL;
+    dialogButtons->BTNM = &resources_.bmpBtnM;
+    dialogButtons->BTNR = &resources_.bmpBtnR;
     const struct {
         const wchar_t* caption;
         int x;
@@ -179,9 +149,9 @@ void TForm2::FormCreate() {
 void TForm2::FormDestroy() {
     dialogBuffer.reset();
     dialogButtons.reset();
-    layer = TextLayer{};
-    taskPictureShown = false;
-    counterBottom = 0;
+    layer_ = TextLayer{};
+    taskPictureShown_ = false;
+    counterBottom_ = 0;
 }
 
 void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
@@ -263,7 +233,7 @@ void TForm2::FormPaint() {
 
     dialogButtons->drawButtons(canvas);
     blit(*dialogBuffer);
-    taskPictureShown = windowType == wtTask && !anyButtonShown();
+    taskPictureShown_ = windowType == wtTask && !anyButtonShown();
 }
 
 void TForm2::FormMouseMove(int X, int Y) {
@@ -332,7 +302,7 @@ void TForm2::onCloseCommand() {
     pressDialogButton(true, VK_ESCAPE);
 }
 
-void drawProgress() {
+void TForm2::drawProgress() {
     if (!dialogBuffer) return;
     tk::TCanvas& canvas = dialogBuffer->canvas();
     canvas.Brush.Style = tk::BrushStyle::Solid;
@@ -351,7 +321,7 @@ void drawProgress() {
     const std::wstring counter = std::to_wstring(progressDone) + L" / " + std::to_wstring(progressTotal);
     canvas.textOut(kProgressLeft, kCounterTop, counter);
     // The cell height is the font's, the same for every count; measured once, as each report costs.
-    if (counterBottom == 0) counterBottom = kCounterTop + canvas.textExtent(counter).cy;
+    if (counterBottom_ == 0) counterBottom_ = kCounterTop + canvas.textExtent(counter).cy;
 
     if (progressPercent != 100) return;
     dialogButtons->Buttons[okButton].Visible = true;
@@ -359,49 +329,36 @@ void drawProgress() {
     if (pendingTask == ptDelete) {
         dialogText = L"Kopia gry została usunęta.";
         pendingTask = ptNone;
-        Form2->FormPaint();
+        FormPaint();
     } else if (pendingTask == ptCopy) {
         dialogText = L"Kopia gry została utworzona.";
         pendingTask = ptNone;
-        Form2->FormPaint();
+        FormPaint();
     }
 }
 
-namespace {
-
 // The window shows the running task and differs from a whole repaint only in the counter and the bar.
-bool onlyProgressChanged() {
-    return taskPictureShown && windowType == wtTask && progressPercent != 100 && !anyButtonShown() &&
-           layerIsCurrent(Form2->clientWidth(), Form2->clientHeight());
+bool TForm2::onlyProgressChanged() const {
+    return taskPictureShown_ && windowType == wtTask && progressPercent != 100 && !anyButtonShown() &&
+           layerIsCurrent(clientWidth(), clientHeight());
 }
-
-// Reports come after every file, thousands a second. A person sees one picture per display frame and cannot
-// tell input handled a few milliseconds late; under Wine every emptying of the queue is a round trip to the
-// wineserver and every repaint goes on to the X server, which cost more than deleting the file. So the bar is
-// repainted once a frame and the queue emptied every half frame: an emptying cost 80 to 160 us there, so even
-// that is about one percent of the task (task_bench).
-tk::Throttle progressFrame(16);
-tk::Throttle progressPumping(8);
-
-} // namespace
 
 // A report in the middle of a task repaints the counter and the bar only: the same pixels a whole repaint
 // would give, for a fraction of the copying into the buffer and from it to the screen. Anything else takes the
 // whole repaint.
-void repaintProgress() {
-    if (!Form2) return;
+void TForm2::repaintProgress() {
     if (!onlyProgressChanged()) {
-        Form2->FormPaint();
+        FormPaint();
         return;
     }
     // The counter's width may grow to the right.
-    const RECT strip{kProgressLeft, kCounterTop, Form2->clientWidth(), std::max(kBarBottom, counterBottom)};
-    dialogBuffer->canvas().copyRect(strip, layer.picture->canvas(), strip);
+    const RECT strip{kProgressLeft, kCounterTop, clientWidth(), std::max(kBarBottom, counterBottom_)};
+    dialogBuffer->canvas().copyRect(strip, layer_.picture->canvas(), strip);
     drawProgress();
-    Form2->blit(*dialogBuffer, strip);
+    blit(*dialogBuffer, strip);
 }
 
-void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+void TForm2::reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
     // Presses made while the task ran are delivered before the report that shows "OK", so none of them lands
     // on it: a double click on "Tak" stays one press however short the task.
     if (percent == 100 && windowType == wtTask && pendingTask != ptNone) tk::Application.processMessages();
@@ -410,20 +367,20 @@ void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t 
     progressDone = filesDone;
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
     // own steps wait for the next frame, and the last state is always one of the former.
-    const bool paint = !Form2 || !onlyProgressChanged() || progressFrame.due();
+    const bool paint = !onlyProgressChanged() || progressFrame_.due();
     if (paint) {
         repaintProgress();
-        progressFrame.mark();
+        progressFrame_.mark();
     }
     // Under Wine a repaint reaches the screen when the queue is next emptied.
-    if (paint || progressPumping.due()) {
+    if (paint || progressPumping_.due()) {
         tk::Application.processMessages();
-        progressPumping.mark();
+        progressPumping_.mark();
     }
 }
 
-void pressDialogButton(bool isKey, WORD Key) {
-    if (!Form2 || !dialogButtons) return;
+void TForm2::pressDialogButton(bool isKey, WORD Key) {
+    if (!dialogButtons) return;
     int chosen = -1;
     if (!isKey) {
         if (dialogButtons->isMouseOn && isShown(dialogButtons->buttonIndex))
@@ -444,24 +401,33 @@ void pressDialogButton(bool isKey, WORD Key) {
     if (chosen < 0) return;
     if (isKey) dialogButtons->buttonIndex = chosen;
 
-    playClick();
+    resources_.playClick();
     switch (chosen) {
     case okButton:
-        Form2->setModalResult(resultOK);
+        setModalResult(resultOK);
         break;
     case yesButton:
         if (windowType == wtTask)
             runTask();
         else
-            Form2->setModalResult(resultYes);
+            setModalResult(resultYes);
         break;
     default:
-        Form2->setModalResult(resultNo);
+        setModalResult(resultNo);
         break;
     }
 }
 
-void runCopyTask() {
+namespace {
+
+// The folder walks take a plain function; the report goes to the one dialog, whose task is running.
+void reportToDialog(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    Form2->reportProgress(percent, filesTotal, filesDone);
+}
+
+} // namespace
+
+void TForm2::runCopyTask() {
     dialogText = L"Trwa tworzenie kopii gry...";
     const std::wstring store = storeFolder();
     const std::wstring target = joinPath(store, taskTarget);
@@ -470,29 +436,29 @@ void runCopyTask() {
     bool ok;
     if (taskFromDefault) {
         taskTargetMade = createFolder(target);
-        ok = taskTargetMade && copyDir(taskSource, target, L".minecraft", reportProgress);
+        ok = taskTargetMade && copyDir(taskSource, target, L".minecraft", reportToDialog);
     } else {
         const bool existed = folderExists(target);
-        ok = copyDir(taskSource, store, taskTarget, reportProgress);
+        ok = copyDir(taskSource, store, taskTarget, reportToDialog);
         taskTargetMade = !existed && folderExists(target);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.
     dialogText = L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie.";
-    Form2->InitWindow(wtMessage, ptNone);
-    Form2->FormPaint();
+    InitWindow(wtMessage, ptNone);
+    FormPaint();
 }
 
-void runDeleteTask() {
+void TForm2::runDeleteTask() {
     dialogText = L"Trwa usuwanie kopii gry...";
-    if (deleteDir(taskSource, reportProgress)) return;
+    if (deleteDir(taskSource, reportToDialog)) return;
     dialogText = L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.";
-    Form2->InitWindow(wtMessage, ptNone);
-    Form2->FormPaint();
+    InitWindow(wtMessage, ptNone);
+    FormPaint();
 }
 
 int showDialog(const std::wstring& text, std::int8_t WT, std::int8_t PT) {
-    dialogText = text;
+    Form2->dialogText = text;
     Form2->InitWindow(WT, PT);
     return Form2->showModal();
 }

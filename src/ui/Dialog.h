@@ -2,15 +2,44 @@
 // The program's one dialog: messages, yes/no questions, text input, and the confirmation and progress of
 // the copy and delete tasks, which run inside it.
 #include "ui/MCButtons.h"
+#include "ui/toolkit/FrameClock.h"
 #include "ui/toolkit/Window.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class TResources;
+
+// Window types and pending tasks of InitWindow.
+enum : std::int8_t { wtMessage = 1, wtTask = 2, wtQuestion = 3, wtInput = 4 };
+enum : std::int8_t { ptNone = 0, ptDelete = 1, ptCopy = 2 };
+// Results of the modal show.
+enum : int { resultOK = 1, resultYes = 2, resultNo = -1 };
+
 class TForm2 : public tk::TWindow {
   public:
+    explicit TForm2(TResources& resources) : resources_(resources) {}
+
     tk::TTextBox Edit1;
+
+    std::int8_t windowType = 0;
+    std::int8_t pendingTask = ptNone;
+    std::int8_t progressPercent = 0;
+    std::int64_t progressTotal = 0;
+    std::int64_t progressDone = 0;
+    std::wstring dialogText;
+    // What the copy and delete tasks work on, filled by the command that opens the task window.
+    std::wstring taskSource;
+    std::wstring taskTarget;
+    bool taskFromDefault = false;
+    // The copy task made the folder minecrafts\<taskTarget> itself (false when it was taken meanwhile): only
+    // then may the command write the new copy's name file into it.
+    bool taskTargetMade = false;
+    std::unique_ptr<TMCButtons> dialogButtons;
+    std::unique_ptr<tk::TBitmap> dialogBuffer;
+    // Number of modal shows so far; lets test drivers tell one opening from the next.
+    int dialogOpenings = 0;
 
     void FormPaint();
     void InitWindow(std::int8_t WT, std::int8_t PT);
@@ -20,6 +49,15 @@ class TForm2 : public tk::TWindow {
     void FormMouseDown(tk::MouseButton Button, int X, int Y);
     void FormKeyDown(WORD Key);
     void Edit1KeyPress(wchar_t& Key);
+
+    // The report after every file of a task; repaints and empties the queue only as often as can be seen.
+    void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone);
+    void drawProgress();
+    // The repaint half of reportProgress.
+    void repaintProgress();
+    void pressDialogButton(bool isKey, WORD Key);
+    void runCopyTask();
+    void runDeleteTask();
 
   protected:
     void onCreate() override;
@@ -33,43 +71,49 @@ class TForm2 : public tk::TWindow {
     void onMouseDown(tk::MouseButton button, int x, int y) override;
     void onMouseMove(int x, int y) override;
     void onCloseCommand() override;
+
+  private:
+    // The tiled background with the dialog's text drawn over it. A task repaints after every file while only
+    // its bar and counter change, so the tiles are laid and the text is set once per text and size, and each
+    // repaint starts from a copy of this picture.
+    struct TextLayer {
+        std::unique_ptr<tk::TBitmap> picture;
+        const void* source = nullptr;
+        std::wstring text;
+    };
+
+    void drawBackground(tk::TCanvas& canvas, int width, int height) const;
+    void drawTextPicture(tk::TCanvas& canvas, int width, int height) const;
+    bool layerIsCurrent(int width, int height) const;
+    const tk::TBitmap& textLayer(int width, int height);
+    bool isShown(int index) const;
+    bool anyButtonShown() const;
+    bool onlyProgressChanged() const;
+    void runTask();
+
+    TResources& resources_;
+    TextLayer layer_;
+    // Set by a whole repaint of a running task (no button shown, the text in the layer): until something else
+    // is painted, the window differs from the next whole repaint only where the counter and the bar are.
+    bool taskPictureShown_ = false;
+    // Where the counter's text ends downwards.
+    int counterBottom_ = 0;
+    // Reports come after every file, thousands a second. A person sees one picture per display frame and
+    // cannot tell input handled a few milliseconds late; under Wine every emptying of the queue is a round
+    // trip to the wineserver and every repaint goes on to the X server, which cost more than deleting the
+    // file. So the bar is repainted once a frame and the queue emptied every half frame: an emptying cost 80
+    // to 160 us there, so even that is about one percent of the task (task_bench).
+    tk::Throttle progressFrame_{16};
+    tk::Throttle progressPumping_{8};
 };
 
-// Window types and pending tasks of InitWindow.
-enum : std::int8_t { wtMessage = 1, wtTask = 2, wtQuestion = 3, wtInput = 4 };
-enum : std::int8_t { ptNone = 0, ptDelete = 1, ptCopy = 2 };
-// Results of the modal show.
-enum : int { resultOK = 1, resultYes = 2, resultNo = -1 };
-
+// The program's one dialog, made by createDialog and gone after destroyDialog.
 extern std::unique_ptr<TForm2> Form2;
-extern std::int8_t windowType;
-extern std::int8_t pendingTask;
-extern std::int8_t progressPercent;
-extern std::int64_t progressTotal;
-extern std::int64_t progressDone;
-extern std::wstring dialogText;
-extern std::wstring taskSource;
-extern std::wstring taskTarget;
-extern std::unique_ptr<TMCButtons> dialogButtons;
-extern bool taskFromDefault;
-// The copy task made the folder minecrafts\<taskTarget> itself (false when it was taken meanwhile): only then
-// may the command write the new copy's name file into it.
-extern bool taskTargetMade;
-extern std::unique_ptr<tk::TBitmap> dialogBuffer;
-// Number of modal shows of Form2 so far; lets test drivers tell one opening from the next.
-extern int dialogOpenings;
 
-// Creates Form2 (hidden) with its buttons and buffer; the shared bitmaps and the font must be loaded.
-void createDialog();
+// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded;
+// from then on the store and the launch speak to the user through the windows (windowsStoreHost).
+void createDialog(TResources& resources);
 void destroyDialog();
-
-void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone);
-void drawProgress();
-// The repaint half of reportProgress.
-void repaintProgress();
-void pressDialogButton(bool isKey, WORD Key);
-void runCopyTask();
-void runDeleteTask();
 
 // The usual three steps: dialogText = text, Form2->InitWindow(WT, PT), show modally; returns the result.
 int showDialog(const std::wstring& text, std::int8_t WT, std::int8_t PT = ptNone);

@@ -73,25 +73,24 @@ std::optional<NewCopyTexts> askNewCopyTexts(const std::wstring& descrPrompt) {
     return texts;
 }
 
-// The selected entry, read only when needed: a refresh between prompts may have rebuilt the list. nullptr
-// when nothing is selected or the selection no longer names an entry (a refresh that stopped with an error
-// can leave the list empty).
-const MCDir* selectedEntry() {
-    if (!hasSelection || !copyList || selectedIndex < 1 || selectedIndex > copyList->ItemsCount)
-        return nullptr;
-    return &copyList->Items[static_cast<std::size_t>(selectedIndex - 1)];
-}
-
 std::wstring copyFolderOf(const MCDir& entry) {
     return joinPath(entry.dirPath, entry.dirName);
 }
 
 } // namespace
 
+// The selected entry, read only when needed: a refresh between prompts may have rebuilt the list. nullptr
+// when nothing is selected or the selection no longer names an entry (a refresh that stopped with an error
+// can leave the list empty).
+const MCDir* TForm1::selectedEntry() const {
+    if (!hasSelection || selectedIndex < 1 || selectedIndex > copyList.ItemsCount) return nullptr;
+    return &copyList.Items[static_cast<std::size_t>(selectedIndex - 1)];
+}
+
 void TForm1::commandAdd() {
     std::optional<NewCopyTexts> texts = askNewCopyTexts(L"Podaj OPIS dla nowej kopii (lub zostaw puste):");
     if (!texts) return;
-    createCopy(texts->folderName, texts->displayName, texts->descr);
+    createCopy(copyList, texts->folderName, texts->displayName, texts->descr);
 }
 
 void TForm1::commandCopy() {
@@ -110,17 +109,19 @@ void TForm1::commandCopy() {
         return;
     }
     const std::wstring name = entry->Name;
-    taskFromDefault = selectedIndex == 1;
-    taskTarget = texts->folderName;
-    taskSource = taskFromDefault ? joinPath(entry->dirPath, L".minecraft") : copyFolderOf(*entry);
+    TForm2& dialog = *Form2;
+    dialog.taskFromDefault = selectedIndex == 1;
+    dialog.taskTarget = texts->folderName;
+    dialog.taskSource =
+        dialog.taskFromDefault ? joinPath(entry->dirPath, L".minecraft") : copyFolderOf(*entry);
 
-    taskTargetMade = false;
+    dialog.taskTargetMade = false;
     if (showDialog(L"Czy na pewno chcesz skopiować \"" + name + L"\"?", wtTask, ptCopy) == resultNo) return;
-    refreshList(true);
+    refreshList(copyList, true);
     // Also after a copy that did not get every file: what arrived is a copy and gets its own name file. A
     // folder the task did not make (one of that name appeared meanwhile) is another copy's and keeps its own.
-    if (!taskTargetMade) return;
-    writeCopyInfo(joinPath(storeFolder(), texts->folderName), texts->displayName, texts->descr);
+    if (!dialog.taskTargetMade) return;
+    writeCopyInfo(copyList, joinPath(storeFolder(), texts->folderName), texts->displayName, texts->descr);
 }
 
 void TForm1::commandEdit() {
@@ -143,7 +144,7 @@ void TForm1::commandEdit() {
 
     // The default entry's texts live in the store, never in the user's own APPDATA.
     if (selectedIndex == 1) {
-        writeCopyInfo(joinPath(storeFolder(), L"0default"), *displayName, descr);
+        writeCopyInfo(copyList, joinPath(storeFolder(), L"0default"), *displayName, descr);
         return;
     }
     const MCDir* entry = selectedEntry();
@@ -151,7 +152,7 @@ void TForm1::commandEdit() {
         showDialog(L"Najpierw zaznacz kopię gry, którą chcesz edytować.", wtMessage);
         return;
     }
-    writeCopyInfo(copyFolderOf(*entry), *displayName, descr);
+    writeCopyInfo(copyList, copyFolderOf(*entry), *displayName, descr);
 }
 
 void TForm1::commandDelete() {
@@ -166,10 +167,10 @@ void TForm1::commandDelete() {
         return;
     }
     const std::wstring question = L"Czy na pewno chcesz usunąć \"" + entry->Name + L"\"?";
-    taskSource = copyFolderOf(*entry);
+    Form2->taskSource = copyFolderOf(*entry);
     showDialog(question, wtTask, ptDelete);
     // Whatever the answer: after a "Nie" the list is still rebuilt from disk.
-    refreshList(true);
+    refreshList(copyList, true);
 }
 
 void TForm1::commandBrowse() {

@@ -6,45 +6,41 @@
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
-namespace {
-
-int entryCount() { return copyList ? copyList->ItemsCount : 0; }
-
 // The list may have shrunk since the last move (a refresh on activation); a stale hover must not
 // select or launch an entry that is gone.
-bool hoverIsOnEntry() { return isOverTile && hoverIndex >= 1 && hoverIndex <= entryCount(); }
-
-} // namespace
+bool TForm1::hoverIsOnEntry() const {
+    return hover.isOverTile && hover.hoverIndex >= 1 && hover.hoverIndex <= entryCount();
+}
 
 void TForm1::FormMouseMove(int X, int Y) {
     const int CW = clientWidth(), CH = clientHeight();
     bool redraw = mainButtons && mainButtons->checkColision(X, Y);
 
-    const Grid g{columns, rows, tileWidth, tileHeight};
-    const TileHit hit = hitTile(X, Y, CH, bottomBarHeight, g, currentPage, entryCount());
-    isOverTile = hit.overTile;
-    if (hit.inTileArea) hoverIndex = hit.hoverIndex;
+    Hover& h = hover;
+    const TileHit hit = hitTile(X, Y, CH, bottomBarHeight, lastPaint, currentPage, entryCount());
+    h.isOverTile = hit.overTile;
+    if (hit.inTileArea) h.hoverIndex = hit.hoverIndex;
     // Moving between two gutter points, or within the button band, changes nothing visible.
-    if ((hoverIndex != lastHoverIndex && isOverTile) || isOverTile != lastIsOverTile) {
+    if ((h.hoverIndex != h.lastHoverIndex && h.isOverTile) || h.isOverTile != h.lastIsOverTile) {
         redraw = true;
-        lastHoverIndex = hoverIndex;
-        lastIsOverTile = isOverTile;
+        h.lastHoverIndex = h.hoverIndex;
+        h.lastIsOverTile = h.isOverTile;
     }
 
-    if (draggingThumb) {
+    if (drag.draggingThumb) {
         // Beyond either end of the track the page stays at the last one reached.
-        const int p = dragPage(X, CW, pageCount);
-        if (p != 0 && p != lastDragPage) {
+        const int p = dragPage(X, CW, lastPaint.pageCount);
+        if (p != 0 && p != drag.lastDragPage) {
             currentPage = p;
-            lastDragPage = p;
+            drag.lastDragPage = p;
             redraw = true;
         }
     }
 
-    isOverThumb = inRect(thumbRect(CW, CH, pageCount, currentPage), X, Y);
-    if (isOverThumb != lastIsOverThumb) {
+    h.isOverThumb = inRect(thumbRect(CW, CH, lastPaint.pageCount, currentPage), X, Y);
+    if (h.isOverThumb != h.lastIsOverThumb) {
         redraw = true;
-        lastIsOverThumb = isOverThumb;
+        h.lastIsOverThumb = h.isOverThumb;
     }
 
     if (redraw) FormPaint();
@@ -53,14 +49,14 @@ void TForm1::FormMouseMove(int X, int Y) {
 void TForm1::FormMouseDown(tk::MouseButton, int, int) {
     const bool overTile = hoverIsOnEntry();
     const bool overButton = mainButtons && mainButtons->isMouseOn;
-    if (isOverThumb || overTile || overButton) playClick();
+    if (hover.isOverThumb || overTile || overButton) resources_.playClick();
 
-    if (isOverThumb) {
+    if (hover.isOverThumb) {
         // The page moves only once the pointer reaches another page's place.
-        draggingThumb = true;
+        drag.draggingThumb = true;
     } else if (overTile) {
         hasSelection = true;
-        selectedIndex = hoverIndex;
+        selectedIndex = hover.hoverIndex;
         FormPaint();
     } else if (overButton) {
         switch (mainButtons->buttonIndex) {
@@ -74,11 +70,20 @@ void TForm1::FormMouseDown(tk::MouseButton, int, int) {
     }
 }
 
-void TForm1::FormMouseUp(tk::MouseButton, int, int) { draggingThumb = false; }
+void TForm1::FormMouseUp(tk::MouseButton, int, int) {
+    drag.draggingThumb = false;
+}
 
 void TForm1::FormDblClick() {
     if (hasSelection && hoverIsOnEntry() && selectedIndex >= 1 && selectedIndex <= entryCount())
-        launchCopy(selectedIndex - 1);
+        launchCopy(copyList, selectedIndex - 1);
 }
 
-void TForm1::ApplicationEvents1Activate() { refreshList(true); }
+void TForm1::ApplicationEvents1Activate() {
+    refreshList(copyList, true);
+}
+
+void TForm1::listChanged(const TMCList& list, bool repaint) {
+    if (repaint) FormPaint();
+    if (list.ItemsCount < selectedIndex) selectedIndex = list.ItemsCount;
+}

@@ -37,6 +37,15 @@ Grid gridFor(int listWidth, int listHeight) {
     return g;
 }
 
+PaintGeometry paintGeometryFor(int clientWidth, int clientHeight, int bottomBarHeight, int entries) {
+    PaintGeometry p;
+    p.listWidth = clientWidth;
+    p.listHeight = listHeightFor(clientHeight, bottomBarHeight);
+    static_cast<Grid&>(p) = gridFor(p.listWidth, p.listHeight);
+    p.pageCount = pageCountFor(entries, p);
+    return p;
+}
+
 int pageCountFor(int entries, const Grid& grid) {
     if (entries <= 0 || !grid.hasCells()) return 0;
     return ceilDiv(entries, grid.perPage());

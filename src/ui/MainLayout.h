@@ -5,12 +5,6 @@
 
 #include <array>
 
-// Paints of the main window since the program started; tests and the benchmark count repaints with it.
-extern int paintCount;
-// Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint
-// builds them again. Belongs with the main window's destruction.
-void releasePaintCache();
-
 inline constexpr int kFooterHeight = 102;
 inline constexpr int kGutter = 16;
 inline constexpr int kCellWidth = 316;  // the least cell width, gutter included
@@ -42,6 +36,14 @@ struct Grid {
     int perPage() const { return hasCells() ? columns * rows : 0; }
 };
 Grid gridFor(int listWidth, int listHeight);
+
+// The geometry of one paint of the main window: the list area, its grid and the number of pages.
+struct PaintGeometry : Grid {
+    int listWidth = 0;
+    int listHeight = 0;
+    int pageCount = 0;
+};
+PaintGeometry paintGeometryFor(int clientWidth, int clientHeight, int bottomBarHeight, int entries);
 
 // 0 when nothing can be shown: no entry, or no cell to show it in.
 int pageCountFor(int entries, const Grid& grid);

@@ -7,8 +7,6 @@
 #include <array>
 #include <string>
 
-int paintCount = 0;
-
 namespace {
 
 constexpr tk::TColor kTileFill = 1; // red 1: black to the eye, but deliberately not 0
@@ -19,19 +17,24 @@ constexpr tk::TColor kThumbUnfocused = 14408667;
 constexpr tk::TColor kThumbEdge = 7829367;
 constexpr tk::TColor kShadow = 4144959;
 
-// The background above the footer and the footer strip depend on the client size alone, so they are
-// drawn once per size here instead of some nine hundred bitmap copies per paint of a large window.
-tk::TBitmap backdrop;
-// The page track never changes.
-tk::TBitmap track;
+void shadowedText(tk::TCanvas& C, int x, int y, int offset, const std::wstring& text) {
+    C.Font.Color = kShadow;
+    C.textOut(x + offset, y + offset, text);
+    C.Font.Color = kWhite;
+    C.textOut(x, y, text);
+}
 
-void buildBackdrop(int CW, int CH) {
+} // namespace
+
+void TForm1::buildBackdrop(int CW, int CH) {
     if (CW <= 0 || CH <= 0) {
-        backdrop = tk::TBitmap();
+        backdrop_ = tk::TBitmap();
         return;
     }
-    backdrop.setSize(CW, CH);
-    tk::TCanvas& C = backdrop.canvas();
+    const tk::TBitmap& bmpBG = resources_.bmpBG;
+    const tk::TBitmap& bmpFooter = resources_.bmpFooter;
+    backdrop_.setSize(CW, CH);
+    tk::TCanvas& C = backdrop_.canvas();
     // What no picture covers (a bitmap that failed to load) stays black, not a leftover of another size.
     C.Brush = tk::TBrush{0, tk::BrushStyle::Solid};
     C.fillRect(RECT{0, 0, CW, CH});
@@ -43,10 +46,10 @@ void buildBackdrop(int CW, int CH) {
     for (int i = 0; i <= lastPiece; ++i) C.draw(i * bmpFooter.width(), CH - kFooterHeight, bmpFooter);
 }
 
-const tk::TBitmap& pageTrack() {
-    if (track.empty()) {
-        track.setSize(400, 21);
-        tk::TCanvas& C = track.canvas();
+const tk::TBitmap& TForm1::pageTrack() {
+    if (track_.empty()) {
+        track_.setSize(400, 21);
+        tk::TCanvas& C = track_.canvas();
         C.Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
         C.fillRect(RECT{0, 0, 400, 21});
         C.Pen = tk::TPen{kWhite, 1};
@@ -55,17 +58,10 @@ const tk::TBitmap& pageTrack() {
         C.lineTo(399, 20);
         C.lineTo(399, 0);
     }
-    return track;
+    return track_;
 }
 
-void shadowedText(tk::TCanvas& C, int x, int y, int offset, const std::wstring& text) {
-    C.Font.Color = kShadow;
-    C.textOut(x + offset, y + offset, text);
-    C.Font.Color = kWhite;
-    C.textOut(x, y, text);
-}
-
-void paintTiles(tk::TCanvas& C, const Grid& g, int entries) {
+void TForm1::paintTiles(tk::TCanvas& C, const Grid& g, int entries) {
     if (!g.hasCells() || entries <= 0 || currentPage < 1) return;
     const int w = g.tileWidth - kGutter, h = g.tileHeight - kGutter;
     if (!tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
@@ -78,13 +74,13 @@ void paintTiles(tk::TCanvas& C, const Grid& g, int entries) {
     for (int r = 0; r < g.rows; ++r) {
         for (int c = 0; c < g.columns; ++c) {
             if (i >= entries) return;
-            const MCDir& entry = copyList->Items[i];
+            const MCDir& entry = copyList.Items[i];
             T.fillRect(RECT{0, 0, w, h});
             // The selection wins: a selected tile never shows the thin hover frame.
             if (hasSelection && i == selectedIndex - 1) {
                 T.Pen.Width = 4;
                 T.rectangle(1, 1, w, h);
-            } else if (isOverTile && i == hoverIndex - 1) {
+            } else if (hover.isOverTile && i == hover.hoverIndex - 1) {
                 T.Pen.Width = 1;
                 T.rectangle(1, 1, w, h);
             }
@@ -110,11 +106,9 @@ void paintTiles(tk::TCanvas& C, const Grid& g, int entries) {
     }
 }
 
-} // namespace
-
-void releasePaintCache() {
-    backdrop = tk::TBitmap();
-    track = tk::TBitmap();
+void TForm1::releasePaintCache() {
+    backdrop_ = tk::TBitmap();
+    track_ = tk::TBitmap();
 }
 
 void TForm1::FormPaint() {
@@ -123,34 +117,28 @@ void TForm1::FormPaint() {
     if (CW <= 0 || CH <= 0) return;
     if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
     backBuffer->setSize(CW, CH);
-    if (backdrop.width() != CW || backdrop.height() != CH) buildBackdrop(CW, CH);
+    if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
     ++paintCount;
 
     tk::TCanvas& C = backBuffer->canvas();
-    C.draw(0, 0, backdrop);
+    C.draw(0, 0, backdrop_);
 
-    listWidth = CW;
-    listHeight = listHeightFor(CH, bottomBarHeight);
-    const Grid g = gridFor(listWidth, listHeight);
-    columns = g.columns;
-    rows = g.rows;
-    tileWidth = g.tileWidth;
-    tileHeight = g.tileHeight;
-    const int entries = copyList ? copyList->ItemsCount : 0;
-    pageCount = pageCountFor(entries, g);
+    const int entries = copyList.ItemsCount;
+    lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
+    const int pageCount = lastPaint.pageCount;
     currentPage = clampedPage(currentPage, pageCount);
 
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;
-    paintTiles(C, g, entries);
+    paintTiles(C, lastPaint, entries);
 
     // The footer goes over the tiles: a long description may run down into it. Its pixels are the
     // backdrop's own, so copying that strip back equals drawing the footer pieces again.
     const int footerTop = CH - kFooterHeight;
-    const int footerBottom = footerTop + bmpFooter.height();
+    const int footerBottom = footerTop + resources_.bmpFooter.height();
     if (footerBottom > 0 && footerTop < CH) {
         const RECT strip{0, footerTop < 0 ? 0 : footerTop, CW, footerBottom > CH ? CH : footerBottom};
-        C.copyRect(strip, backdrop.canvas(), strip);
+        C.copyRect(strip, backdrop_.canvas(), strip);
     }
 
     C.drawBlended(CW / 2 - 200, CH - 81, pageTrack(), 120);

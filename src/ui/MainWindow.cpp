@@ -7,30 +7,6 @@
 #include "ui/Resources.h"
 
 std::unique_ptr<TForm1> Form1;
-std::unique_ptr<TMCButtons> mainButtons;
-
-int selectedIndex = 0;
-bool hasSelection = false;
-int hoverIndex = 0;
-bool isOverTile = false;
-int lastHoverIndex = 0;
-bool lastIsOverTile = false;
-bool isOverThumb = false;
-bool lastIsOverThumb = false;
-bool draggingThumb = false;
-int lastDragPage = 0;
-
-int bottomBarHeight = 0;
-int listWidth = 0;
-int listHeight = 0;
-int columns = 0;
-int rows = 0;
-int tileWidth = 0;
-int tileHeight = 0;
-int pageCount = 0;
-int currentPage = 0;
-std::unique_ptr<tk::TBitmap> backBuffer;
-std::unique_ptr<tk::TBitmap> tileBuffer;
 
 void TForm1::FormCreate() {
     // Placed before anything is shown: the dialog centres itself over this window.
@@ -43,48 +19,47 @@ void TForm1::FormCreate() {
 
     setCaption(tk::Application.Title);
 
-    copyList = std::make_unique<TMCList>();
+    copyList.clear();
     try {
-        refreshList(false);
+        refreshList(copyList, false);
     } catch (const std::exception& e) {
         // The window must still open and work with whatever the refresh listed before it stopped.
         tk::Application.showException(e);
     }
 
     mainButtons = std::make_unique<TMCButtons>();
-    mainButtons->BTNL = &bmpBtnL;
-    mainButtons->BTNM = &bmpBtnM;
-    mainButtons->BTNR = &bmpBtnR;
-    mainButtons->BTNHL = &bmpBtnHL;
-    mainButtons->BTNHM = &bmpBtnHM;
-    mainButtons->BTNHR = &bmpBtnHR;
+    mainButtons->BTNL = &resources_.bmpBtnL;
+    mainButtons->BTNM = &resources_.bmpBtnM;
+    mainButtons->BTNR = &resources_.bmpBtnR;
+    mainButtons->BTNHL = &resources_.bmpBtnHL;
+    mainButtons->BTNHM = &resources_.bmpBtnHM;
+    mainButtons->BTNHR = &resources_.bmpBtnHR;
     for (const wchar_t* caption : {L"Dodaj", L"Kopiuj", L"Edytuj", L"Usuń", L"Przejdź do folderu"})
         mainButtons->add(caption, 0, 0);
 
     currentPage = 1;
-    lastDragPage = 1;
+    drag.lastDragPage = 1;
     tileBuffer = std::make_unique<tk::TBitmap>();
     backBuffer = std::make_unique<tk::TBitmap>();
 }
 
 void TForm1::FormDestroy() {
-    releaseBitmaps();
+    resources_.releaseBitmaps();
     backBuffer.reset();
     tileBuffer.reset();
-    copyList.reset();
+    copyList.clear();
     mainButtons.reset();
     releasePaintCache();
-    removeFont();
+    resources_.removeFont();
 }
 
-void releaseShared() {
-    releasePaintCache();
-    releaseBitmaps();
-    removeFont();
+void releaseShared(TResources& resources) {
+    resources.releaseBitmaps();
+    resources.removeFont();
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-    playClick();
+    resources_.playClick();
     CanClose = true;
 }
 
@@ -104,8 +79,8 @@ void TForm1::onCloseQuery(bool& canClose) { FormCloseQuery(canClose); }
 // With the capture gone no release will come, so the drag ends here as a release would end it.
 void TForm1::onCaptureLost() { FormMouseUp(tk::MouseButton::Left, 0, 0); }
 
-void createMainWindow() {
-    Form1 = std::make_unique<TForm1>();
+void createMainWindow(TResources& resources) {
+    Form1 = std::make_unique<TForm1>(resources);
     Form1->create(tk::FrameStyle::Sizeable, 801, 464);
     tk::Application.MainForm = Form1.get();
     tk::Application.OnActivate = [] {

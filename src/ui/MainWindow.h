@@ -2,31 +2,78 @@
 // The main window: copies as painted tiles, a page at a time, the five main buttons and the footer.
 // Its work is split by concern: creation (MainWindow.cpp), painting and layout (MainPaint.cpp),
 // pointer input (MainInput.cpp) and the commands (MainCommands.cpp).
+#include "store/CopyList.h"
 #include "ui/MCButtons.h"
+#include "ui/MainLayout.h"
 #include "ui/toolkit/Window.h"
 
 #include <memory>
 
+class TResources;
+
+// Where the pointer is, as the last movement left it; "last" is what the previous movement saw, so a movement
+// that changes nothing visible paints nothing.
+struct Hover {
+    int hoverIndex = 0; // 1-based list index of the cell under the pointer
+    bool isOverTile = false;
+    int lastHoverIndex = 0;
+    bool lastIsOverTile = false;
+    bool isOverThumb = false;
+    bool lastIsOverThumb = false;
+};
+
+struct ThumbDrag {
+    bool draggingThumb = false;
+    int lastDragPage = 0;
+};
+
 class TForm1 : public tk::TWindow {
 public:
-    void FormCreate();
-    void FormDestroy();
-    void FormCloseQuery(bool& CanClose);
-    void FormPaint();
-    void FormResize();
-    void FormCanResize(int NewWidth, int NewHeight, bool& Resize);
-    void FormMouseDown(tk::MouseButton Button, int X, int Y);
-    void FormMouseMove(int X, int Y);
-    void FormMouseUp(tk::MouseButton Button, int X, int Y);
-    void FormDblClick();
-    void ApplicationEvents1Activate();
+  explicit TForm1(TResources& resources) : resources_(resources) {}
 
-    // The commands of the five main buttons, in button order.
-    void commandAdd();
-    void commandCopy();
-    void commandEdit();
-    void commandDelete();
-    void commandBrowse();
+  // The one list of copies: made with the window, rebuilt by every refresh, released with it.
+  TMCList copyList;
+  std::unique_ptr<TMCButtons> mainButtons;
+
+  int selectedIndex = 0; // 1-based; 0 at start
+  bool hasSelection = false;
+  Hover hover;
+  ThumbDrag drag;
+  // Set by the button layout of the last resize.
+  int bottomBarHeight = 0;
+  // The page shown; dragging the thumb changes it, every paint keeps it within the pages.
+  int currentPage = 0;
+  // What the last paint computed; the pointer input hit-tests against it.
+  PaintGeometry lastPaint;
+  std::unique_ptr<tk::TBitmap> backBuffer;
+  std::unique_ptr<tk::TBitmap> tileBuffer;
+  // Paints since the window was made; tests and the benchmark count repaints with it.
+  int paintCount = 0;
+
+  void FormCreate();
+  void FormDestroy();
+  void FormCloseQuery(bool& CanClose);
+  void FormPaint();
+  void FormResize();
+  void FormCanResize(int NewWidth, int NewHeight, bool& Resize);
+  void FormMouseDown(tk::MouseButton Button, int X, int Y);
+  void FormMouseMove(int X, int Y);
+  void FormMouseUp(tk::MouseButton Button, int X, int Y);
+  void FormDblClick();
+  void ApplicationEvents1Activate();
+  // The store rebuilt list (this window's copyList): shown at once with repaint, the selection kept within
+  // it.
+  void listChanged(const TMCList& list, bool repaint);
+  // Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint builds
+  // them again.
+  void releasePaintCache();
+
+  // The commands of the five main buttons, in button order.
+  void commandAdd();
+  void commandCopy();
+  void commandEdit();
+  void commandDelete();
+  void commandBrowse();
 
 protected:
     void onCreate() override;
@@ -41,39 +88,29 @@ protected:
     void onDblClick() override;
     void onCloseQuery(bool& canClose) override;
     void onCaptureLost() override;
+
+  private:
+    int entryCount() const { return copyList.ItemsCount; }
+    bool hoverIsOnEntry() const;
+    const MCDir* selectedEntry() const;
+    void paintTiles(tk::TCanvas& C, const Grid& g, int entries);
+    void buildBackdrop(int CW, int CH);
+    const tk::TBitmap& pageTrack();
+
+    TResources& resources_;
+    // The background above the footer and the footer strip depend on the client size alone, so they are
+    // drawn once per size instead of some nine hundred bitmap copies per paint of a large window.
+    tk::TBitmap backdrop_;
+    // The page track never changes.
+    tk::TBitmap track_;
 };
 
+// The program's main window, made by createMainWindow and gone after destroyMainWindow.
 extern std::unique_ptr<TForm1> Form1;
-extern std::unique_ptr<TMCButtons> mainButtons;
 
-// Selection and hover (pointer input).
-extern int selectedIndex; // 1-based; 0 at start
-extern bool hasSelection;
-extern int hoverIndex;
-extern bool isOverTile;
-extern int lastHoverIndex;
-extern bool lastIsOverTile;
-extern bool isOverThumb;
-extern bool lastIsOverThumb;
-extern bool draggingThumb;
-extern int lastDragPage;
-
-// Geometry of the most recent paint.
-extern int bottomBarHeight;
-extern int listWidth;
-extern int listHeight;
-extern int columns;
-extern int rows;
-extern int tileWidth;
-extern int tileHeight;
-extern int pageCount;
-extern int currentPage;
-extern std::unique_ptr<tk::TBitmap> backBuffer;
-extern std::unique_ptr<tk::TBitmap> tileBuffer;
-
-// Creates Form1 (hidden); its creation fills the list and builds the buttons.
-void createMainWindow();
+// Creates Form1 (hidden) with the look it is lent; its creation fills the list and builds the buttons.
+void createMainWindow(TResources& resources);
 void destroyMainWindow();
-// What the main window's destruction releases of the shared look (paint caches, bitmaps, the font), for a
-// program whose main window could not be made.
-void releaseShared();
+// What the main window's destruction releases of the shared look (bitmaps, the font), for a program whose
+// main window could not be made.
+void releaseShared(TResources& resources);

@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-tk::TBitmap bmpBG, bmpFooter, bmpBtnL, bmpBtnM, bmpBtnR, bmpBtnHL, bmpBtnHM, bmpBtnHR;
-int playClickCount = 0;
-
 namespace {
 
 class unique_handle {
@@ -26,12 +23,6 @@ public:
 private:
     HANDLE h_;
 };
-
-// Every file installFont registered, so removeFont withdraws exactly those even if TEMP changed since.
-std::vector<std::wstring>& registeredFonts() {
-    static std::vector<std::wstring> paths;
-    return paths;
-}
 
 // Empty when the system names no temporary folder: then there is nowhere to write the font.
 std::wstring fontPath() {
@@ -82,27 +73,27 @@ std::wstring getTempDir() {
     }
 }
 
-void installFont() {
+void TResources::installFont() {
     std::wstring path = fontPath();
     if (path.empty()) return; // text is then drawn in a substitute font
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) writeEmbeddedFont(path);
     // A font made before the face existed is a substitute; drop any so the next use asks again.
     tk::releaseCachedFonts();
-    if (AddFontResourceW(path.c_str()) > 0) registeredFonts().push_back(path);
+    if (AddFontResourceW(path.c_str()) > 0) registeredFonts_.push_back(path);
     broadcastFontChange();
 }
 
-void removeFont() {
+void TResources::removeFont() {
     // A cached font of the withdrawn face must not outlive it.
     tk::releaseCachedFonts();
-    auto paths = std::exchange(registeredFonts(), {});
+    auto paths = std::exchange(registeredFonts_, {});
     if (paths.empty() && !fontPath().empty()) paths.push_back(fontPath());
     for (const auto& path : paths)
         RemoveFontResourceW(path.c_str());
     broadcastFontChange();
 }
 
-void loadBitmaps() {
+void TResources::loadBitmaps() {
     bmpBG.loadFromResource(L"BG");
     bmpFooter.loadFromResource(L"FOOTER");
     bmpBtnL.loadFromResource(L"BTNL");
@@ -113,12 +104,12 @@ void loadBitmaps() {
     bmpBtnHR.loadFromResource(L"BTNHR");
 }
 
-void releaseBitmaps() {
+void TResources::releaseBitmaps() {
     for (tk::TBitmap* b : {&bmpBG, &bmpFooter, &bmpBtnL, &bmpBtnM, &bmpBtnR, &bmpBtnHL, &bmpBtnHM, &bmpBtnHR})
         *b = tk::TBitmap();
 }
 
-void playClick() {
+void TResources::playClick() {
     PlaySoundW(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
     ++playClickCount;
 }

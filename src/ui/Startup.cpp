@@ -7,14 +7,19 @@
 #include "ui/toolkit/Window.h"
 
 int runTarrowin() {
+    TResources resources;
+    return runTarrowin(resources);
+}
+
+int runTarrowin(TResources& resources) {
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
     // The font comes first: building a button set measures its captions in it.
-    installFont();
-    loadBitmaps();
+    resources.installFont();
+    resources.loadBitmaps();
     // The dialog exists before the main window's creation, which can report only through it.
-    createDialog();
-    createMainWindow();
+    createDialog(resources);
+    createMainWindow(resources);
     // Without a main window there is nothing to run, but everything made so far is still released.
     const bool mainWindowMade = Form1 && Form1->handle();
     if (mainWindowMade) {
@@ -27,7 +32,7 @@ int runTarrowin() {
     destroyDialog();
     // The main window's destruction releases the bitmaps and the font; a window that never existed cannot.
     destroyMainWindow();
-    if (!mainWindowMade) releaseShared();
+    if (!mainWindowMade) releaseShared(resources);
     tk::Application.finish();
     return 0;
 }

@@ -46,8 +46,8 @@ bool haveDialog() {
 }
 
 const MCButton* findButton(const std::wstring& caption) {
-    if (!dialogButtons) return nullptr;
-    for (const MCButton& b : dialogButtons->Buttons)
+    if (!Form2->dialogButtons) return nullptr;
+    for (const MCButton& b : Form2->dialogButtons->Buttons)
         if (b.Caption == caption) return &b;
     return nullptr;
 }
@@ -179,11 +179,11 @@ bool saveBitmapFile(const tk::TBitmap& bitmap, const std::wstring& path) {
 }
 
 DialogCondition textIs(const std::wstring& text) {
-    return [text] { return dialogText == text; };
+    return [text] { return Form2->dialogText == text; };
 }
 
 DialogCondition textContains(const std::wstring& part) {
-    return [part] { return dialogText.find(part) != std::wstring::npos; };
+    return [part] { return Form2->dialogText.find(part) != std::wstring::npos; };
 }
 
 DialogCondition showsButton(const std::wstring& caption) {
@@ -212,7 +212,7 @@ DialogAnswer closeCommand() {
 DialogScript::DialogScript(unsigned timeoutMs) : timeoutMs_(timeoutMs) {
     previous_ = activeScript;
     activeScript = this;
-    openingAnswered_ = dialogOpenings;
+    openingAnswered_ = Form2->dialogOpenings;
     waitingSince_ = GetTickCount64();
     timer_ = SetTimer(nullptr, 0, 10, &DialogScript::tick);
 }
@@ -259,23 +259,23 @@ void DialogScript::onTick() {
         return;
     }
     if (next_ == steps_.size()) {
-        if (showing && dialogOpenings > openingAnswered_)
-            fail(L"an opening no step expected, showing \"" + dialogText + L"\"");
+        if (showing && Form2->dialogOpenings > openingAnswered_)
+            fail(L"an opening no step expected, showing \"" + Form2->dialogText + L"\"");
         return;
     }
     const unsigned long long now = GetTickCount64();
     if (now - waitingSince_ > timeoutMs_) {
         fail(L"step " + std::to_wstring(next_ + 1) + L" of " + std::to_wstring(steps_.size()) +
              L" was never ready; the dialog " +
-             (showing ? L"shows \"" + dialogText + L"\"" : L"is not shown"));
+             (showing ? L"shows \"" + Form2->dialogText + L"\"" : L"is not shown"));
         return;
     }
     if (!showing) return;
     const Step& step = steps_[next_];
-    if (step.newOpening && dialogOpenings <= openingAnswered_) return;
+    if (step.newOpening && Form2->dialogOpenings <= openingAnswered_) return;
     if (step.when && !step.when()) return;
-    texts_.push_back(dialogText);
-    openingAnswered_ = dialogOpenings;
+    texts_.push_back(Form2->dialogText);
+    openingAnswered_ = Form2->dialogOpenings;
     waitingSince_ = now;
     ++next_;
     step.answer();

@@ -24,7 +24,7 @@ void DialogFixture::SetUp() {
     ensureLookLoaded();
     setProgramFolderOverride(tree.root());
     store = tree.makeDir(L"minecrafts");
-    createDialog();
+    createDialog(lookResources());
     ASSERT_TRUE(Form2 && Form2->handle());
 }
 
@@ -38,10 +38,10 @@ void DialogFixture::TearDown() {
 
 void DialogFixture::openTask(std::int8_t task, const std::wstring& source, const std::wstring& target,
                              const std::wstring& question, bool fromDefault) {
-    dialogText = question;
-    taskSource = source;
-    taskTarget = target;
-    taskFromDefault = fromDefault;
+    Form2->dialogText = question;
+    Form2->taskSource = source;
+    Form2->taskTarget = target;
+    Form2->taskFromDefault = fromDefault;
     Form2->InitWindow(wtTask, task);
 }
 
@@ -51,7 +51,7 @@ void DialogFixture::showRunningCopy() {
     openTask(ptCopy, source, L"cel", L"Czy na pewno?");
     Form2->show();
     // As "Tak" leaves the window while the task runs.
-    dialogButtons->Buttons[1].Visible = false;
-    dialogButtons->Buttons[2].Visible = false;
-    dialogText = L"Trwa tworzenie kopii gry...";
+    Form2->dialogButtons->Buttons[1].Visible = false;
+    Form2->dialogButtons->Buttons[2].Visible = false;
+    Form2->dialogText = L"Trwa tworzenie kopii gry...";
 }

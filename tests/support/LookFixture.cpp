@@ -19,8 +19,8 @@ class LookEnvironment : public testing::Environment {
 public:
     void TearDown() override {
         if (!lookLoaded) return;
-        releaseBitmaps();
-        removeFont();
+        lookResources().releaseBitmaps();
+        lookResources().removeFont();
         lookLoaded = false;
     }
 };
@@ -119,12 +119,17 @@ const ParsedFont& parsedFont() {
 
 } // namespace
 
+TResources& lookResources() {
+    static TResources look;
+    return look;
+}
+
 void ensureLookLoaded() {
     if (lookLoaded) return;
     lookLoaded = true;
     replaceStaleFontFile();
-    installFont();
-    loadBitmaps();
+    lookResources().installFont();
+    lookResources().loadBitmaps();
 }
 
 std::string_view embeddedResource(const wchar_t* name, const wchar_t* type) {

@@ -1,10 +1,14 @@
 #pragma once
 // The look every painting test needs: the font "Minecraft" registered and the eight shared bitmaps loaded,
 // once per test process; plus readers of the embedded resources and of drawn pixels.
+#include "ui/Resources.h"
 #include "ui/toolkit/Canvas.h"
 
 #include <string>
 #include <string_view>
+
+// The look the test process lends its windows, as start-up lends its own.
+TResources& lookResources();
 
 // installFont + loadBitmaps, the first time only; the font is withdrawn when the test program ends.
 // A mcfont.ttf left in the temporary folder by an older build is replaced first, so the tests always see

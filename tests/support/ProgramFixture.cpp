@@ -47,13 +47,13 @@ void startProgramWindows(const std::wstring& programFolder) {
     tk::Application.lastErrorReport.clear();
     // The main window's destruction withdraws the font and frees the bitmaps, so every start loads them again.
     ensureLookLoaded();
-    installFont();
-    loadBitmaps();
-    createDialog();
+    lookResources().installFont();
+    lookResources().loadBitmaps();
+    createDialog(lookResources());
 }
 
 void showMainWindow() {
-    createMainWindow();
+    createMainWindow(lookResources());
     Form1->show();
     tk::Application.processMessages();
 }
@@ -92,8 +92,8 @@ void ProgramTest::startProgram() {
     store = tree.path(L"minecrafts");
     startProgramWindows(tree.root());
     showMainWindow();
-    hasSelection = false;
-    selectedIndex = 0;
+    Form1->hasSelection = false;
+    Form1->selectedIndex = 0;
     shellOpen = shellOpenDefault;
     shellCall = ShellCall{};
 }
