@@ -48,10 +48,10 @@ int main() {
                           .files;
     }
 
-    copyList = std::make_unique<TMCList>();
-    refreshList(*copyList, false); // writes 0default\name once; not counted
-    if (copyList->ItemsCount != copies + 1) {
-        std::fprintf(stderr, "refresh_bench: the list holds %d entries, expected %lld\n", copyList->ItemsCount,
+    TMCList copyList;
+    refreshList(copyList, false); // writes 0default\name once; not counted
+    if (copyList.ItemsCount != copies + 1) {
+        std::fprintf(stderr, "refresh_bench: the list holds %d entries, expected %lld\n", copyList.ItemsCount,
                      copies + 1);
         return 1;
     }
@@ -62,7 +62,7 @@ int main() {
         std::int64_t bytes = 0, counted = 0;
         auto doRefresh = [&] {
             const double t0 = bench::nowMs();
-            refreshList(*copyList, false);
+            refreshList(copyList, false);
             tRefresh = bench::nowMs() - t0;
         };
         auto doBare = [&] {
@@ -86,7 +86,6 @@ int main() {
     }
     std::printf("refresh_bench: %lld files in %lld copies\n", static_cast<long long>(totalFiles), copies);
 
-    copyList.reset();
     setProgramFolderOverride(L"");
     bench::bareDelete(root);
     bench::result("refreshList", "refreshList(false)", "bare FindFirstFileW walk", bench::median(refresh),

@@ -45,6 +45,9 @@ void paintOnly(std::uint8_t percent, std::int64_t filesTotal, std::int64_t files
     Form2->repaintProgress();
 }
 void pumpOnly(std::uint8_t, std::int64_t, std::int64_t) { tk::Application.processMessages(); }
+void dialogReport(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    Form2->reportProgress(percent, filesTotal, filesDone);
+}
 
 // reportProgress's two halves, each timed where it runs: between file operations, not in a loop of its own.
 double repaintTime = 0, pumpTime = 0;
@@ -83,7 +86,7 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
     } variants[] = {{"no-op callback", ignoreProgress},
                     {"repaint only", paintOnly},
                     {"message pumping only", pumpOnly},
-                    {"reportProgress (both)", reportProgress},
+                    {"reportProgress (both)", dialogReport},
                     {"both, each timed", timedReport},
                     {"bare Win32 pump", barePump},
                     {"bare Win32 blit + pump", bareBlitAndPump}};

@@ -50,7 +50,7 @@ protected:
         tree.makeDir(L"minecrafts");
         // The list and the selection are the main window's; its object is enough, with no window made.
         Form1 = std::make_unique<TForm1>(lookResources());
-        installStoreHost(&windowsStoreHost());
+        installWindowsHosts();
         Form1->selectedIndex = 0;
     }
     void TearDown() override {

@@ -1,4 +1,4 @@
-// The store and the launch with no window at all: everything they need of the program goes through the host
+// The store and the launch with no window at all: everything they need of the program goes through the hosts
 // a test installs, in the order the program relies on (the list rebuilt before it is announced, announced
 // before the message about it, never announced by a refresh that failed).
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 namespace {
 
 // Writes down every call, in order, with what the list held at that moment; answers questions with `answer`.
-class RecordingHost final : public TStoreHost {
+class RecordingHost final : public TStoreHost, public TLaunchHost {
   public:
     bool answer = false;
     std::vector<std::wstring> calls;
@@ -53,9 +53,11 @@ class StoreHostTest : public testing::Test {
         tree.makeFile(L"minecrafts\\0default\\name", "Domyślny\r\nopis\r\n");
         tree.makeFile(L"minecrafts\\A\\name", "A\r\nopis A\r\n");
         installStoreHost(&host);
+        installLaunchHost(&host);
     }
     void TearDown() override {
         installStoreHost(nullptr);
+        installLaunchHost(nullptr);
         setProgramFolderOverride(L"");
         SetEnvironmentVariableW(L"APPDATA", savedAppData_.c_str());
     }
@@ -111,13 +113,14 @@ TEST_F(StoreHostTest, TheStoreSpeaksOnlyThroughTheHost) {
         EXPECT_TRUE(deleteDir(tree.path(L"minecrafts\\nowa"), nullptr));
     }
 
-    // The default description's folder cannot be made where a plain file stands: the message comes first, then
-    // the refresh fails on the name file that cannot exist.
+    // The default description's folder cannot be made where a plain file stands: the message comes first,
+    // then the refresh fails on the name file that cannot exist.
     host.calls.clear();
     EXPECT_TRUE(deleteDir(tree.path(L"minecrafts\\0default"), nullptr));
     tree.makeFile(L"minecrafts\\0default", "nie folder");
     EXPECT_THROW(refreshList(list, true), IoError);
-    EXPECT_EQ(host.calls, (Calls{L"message: BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry."}));
+    EXPECT_EQ(host.calls,
+              (Calls{L"message: BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry."}));
 }
 
 TEST_F(StoreHostTest, TheLaunchOfAVanishedCopyAnnouncesTheNewListBeforeItsMessage) {
@@ -129,8 +132,9 @@ TEST_F(StoreHostTest, TheLaunchOfAVanishedCopyAnnouncesTheNewListBeforeItsMessag
 
     launchCopy(list, index);
 
-    EXPECT_EQ(host.calls, (Calls{L"listChanged 1 repaint",
-                                 L"message: BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry."}));
+    EXPECT_EQ(host.calls,
+              (Calls{L"listChanged 1 repaint",
+                     L"message: BŁĄD: Folder kopii gry nie instnieje, nie można uruchomić gry."}));
     EXPECT_EQ(list.ItemsCount, 1);
 }
 

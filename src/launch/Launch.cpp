@@ -56,6 +56,27 @@ std::int32_t shellOpenDefault(HWND owner, const std::wstring& file) {
 
 std::int32_t (*shellOpen)(HWND owner, const std::wstring& file) = shellOpenDefault;
 
+namespace {
+
+class SilentLaunchHost final : public TLaunchHost {
+  public:
+    HWND ownerWindow() override { return nullptr; }
+    void quit() override {}
+};
+
+SilentLaunchHost silentHost;
+TLaunchHost* installedHost = &silentHost;
+
+} // namespace
+
+TLaunchHost& launchHost() {
+    return *installedHost;
+}
+
+void installLaunchHost(TLaunchHost* host) {
+    installedHost = host ? host : &silentHost;
+}
+
 void launchCopy(TMCList& copyList, int index) {
     // A copy, not a reference: the refresh below rebuilds the list under our feet.
     const MCDir entry = copyList.Items[static_cast<std::size_t>(index)];
@@ -84,10 +105,10 @@ void launchCopy(TMCList& copyList, int index) {
         return;
     }
 
-    const std::int32_t result = shellOpen(storeHost().ownerWindow(), launcher);
+    const std::int32_t result = shellOpen(launchHost().ownerWindow(), launcher);
     if (result > 32) {
         // Ends the event loop without the close query, so no click plays on the way out.
-        storeHost().quit();
+        launchHost().quit();
         return;
     }
     storeHost().ask(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: ." + shellErrorText(result),

@@ -21,7 +21,21 @@ std::wstring shellErrorText(std::int32_t code);
 extern std::int32_t (*shellOpen)(HWND owner, const std::wstring& file);
 std::int32_t shellOpenDefault(HWND owner, const std::wstring& file);
 
+// What the launch needs of the program besides the store's host: the window a started program belongs to, and
+// the end of the program once the game runs. The windows install theirs with the store's; tests their own.
+class TLaunchHost {
+  public:
+    virtual ~TLaunchHost() = default;
+    virtual HWND ownerWindow() = 0;
+    // The event loop ends, without the close question.
+    virtual void quit() = 0;
+};
+
+// The installed host; until one is installed, one that names no window and ends nothing.
+TLaunchHost& launchHost();
+// nullptr puts the silent one back.
+void installLaunchHost(TLaunchHost* host);
+
 // Launches copyList.Items[index] (0-based, valid). Ends the program on success; otherwise shows exactly
-// one message and leaves the program running. Talks to the user and ends the program through the store's
-// host.
+// one message (through the store's host) and leaves the program running.
 void launchCopy(TMCList& copyList, int index);

@@ -120,27 +120,3 @@ void refreshList(TMCList& copyList, bool repaint) {
     scanCopies(copyList);
     storeHost().listChanged(copyList, repaint);
 }
-
-namespace {
-
-class SilentHost final : public TStoreHost {
-  public:
-    bool ask(const std::wstring&, Prompt) override { return false; }
-    void listChanged(const TMCList&, bool) override {}
-    void launch(TMCList&, int) override {}
-    HWND ownerWindow() override { return nullptr; }
-    void quit() override {}
-};
-
-SilentHost silentHost;
-TStoreHost* installedHost = &silentHost;
-
-} // namespace
-
-TStoreHost& storeHost() {
-    return *installedHost;
-}
-
-void installStoreHost(TStoreHost* host) {
-    installedHost = host ? host : &silentHost;
-}

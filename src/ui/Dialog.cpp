@@ -107,7 +107,7 @@ void TForm2::runTask() {
 void createDialog(TResources& resources) {
     Form2 = std::make_unique<TForm2>(resources);
     Form2->create(tk::FrameStyle::Dialog, 600, 160);
-    installStoreHost(&windowsStoreHost());
+    installWindowsHosts();
 }
 
 void destroyDialog() {

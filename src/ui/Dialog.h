@@ -111,7 +111,7 @@ class TForm2 : public tk::TWindow {
 extern std::unique_ptr<TForm2> Form2;
 
 // Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded;
-// from then on the store and the launch speak to the user through the windows (windowsStoreHost).
+// from then on the store and the launch speak to the user through the windows (installWindowsHosts).
 void createDialog(TResources& resources);
 void destroyDialog();
 

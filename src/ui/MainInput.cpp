@@ -83,7 +83,7 @@ void TForm1::ApplicationEvents1Activate() {
     refreshList(copyList, true);
 }
 
-void TForm1::listChanged(const TMCList& list, bool repaint) {
+void TForm1::listChanged(bool repaint) {
     if (repaint) FormPaint();
-    if (list.ItemsCount < selectedIndex) selectedIndex = list.ItemsCount;
+    if (copyList.ItemsCount < selectedIndex) selectedIndex = copyList.ItemsCount;
 }

@@ -38,12 +38,9 @@ Grid gridFor(int listWidth, int listHeight) {
 }
 
 PaintGeometry paintGeometryFor(int clientWidth, int clientHeight, int bottomBarHeight, int entries) {
-    PaintGeometry p;
-    p.listWidth = clientWidth;
-    p.listHeight = listHeightFor(clientHeight, bottomBarHeight);
-    static_cast<Grid&>(p) = gridFor(p.listWidth, p.listHeight);
-    p.pageCount = pageCountFor(entries, p);
-    return p;
+    const int listHeight = listHeightFor(clientHeight, bottomBarHeight);
+    const Grid grid = gridFor(clientWidth, listHeight);
+    return PaintGeometry{grid, clientWidth, listHeight, pageCountFor(entries, grid)};
 }
 
 int pageCountFor(int entries, const Grid& grid) {

@@ -11,8 +11,8 @@
 
 class TResources;
 
-// Where the pointer is, as the last movement left it; "last" is what the previous movement saw, so a movement
-// that changes nothing visible paints nothing.
+// Where the pointer is, as the last movement left it. The "last" values are those of the last paint the hover
+// caused, so a movement that changes nothing visible paints nothing.
 struct Hover {
     int hoverIndex = 0; // 1-based list index of the cell under the pointer
     bool isOverTile = false;
@@ -28,54 +28,54 @@ struct ThumbDrag {
 };
 
 class TForm1 : public tk::TWindow {
-public:
-  explicit TForm1(TResources& resources) : resources_(resources) {}
+  public:
+    explicit TForm1(TResources& resources) : resources_(resources) {}
 
-  // The one list of copies: made with the window, rebuilt by every refresh, released with it.
-  TMCList copyList;
-  std::unique_ptr<TMCButtons> mainButtons;
+    // The one list of copies: made with the window, rebuilt by every refresh, released with it.
+    TMCList copyList;
+    std::unique_ptr<TMCButtons> mainButtons;
 
-  int selectedIndex = 0; // 1-based; 0 at start
-  bool hasSelection = false;
-  Hover hover;
-  ThumbDrag drag;
-  // Set by the button layout of the last resize.
-  int bottomBarHeight = 0;
-  // The page shown; dragging the thumb changes it, every paint keeps it within the pages.
-  int currentPage = 0;
-  // What the last paint computed; the pointer input hit-tests against it.
-  PaintGeometry lastPaint;
-  std::unique_ptr<tk::TBitmap> backBuffer;
-  std::unique_ptr<tk::TBitmap> tileBuffer;
-  // Paints since the window was made; tests and the benchmark count repaints with it.
-  int paintCount = 0;
+    int selectedIndex = 0; // 1-based; 0 at start
+    bool hasSelection = false;
+    Hover hover;
+    ThumbDrag drag;
+    // Set by the button layout of the last resize.
+    int bottomBarHeight = 0;
+    // The page shown; dragging the thumb changes it, every paint keeps it within the pages.
+    int currentPage = 0;
+    // What the last paint computed; the pointer input hit-tests against it.
+    PaintGeometry lastPaint;
+    std::unique_ptr<tk::TBitmap> backBuffer;
+    std::unique_ptr<tk::TBitmap> tileBuffer;
+    // Paints since the window was made; tests and the benchmark count repaints with it.
+    int paintCount = 0;
 
-  void FormCreate();
-  void FormDestroy();
-  void FormCloseQuery(bool& CanClose);
-  void FormPaint();
-  void FormResize();
-  void FormCanResize(int NewWidth, int NewHeight, bool& Resize);
-  void FormMouseDown(tk::MouseButton Button, int X, int Y);
-  void FormMouseMove(int X, int Y);
-  void FormMouseUp(tk::MouseButton Button, int X, int Y);
-  void FormDblClick();
-  void ApplicationEvents1Activate();
-  // The store rebuilt list (this window's copyList): shown at once with repaint, the selection kept within
-  // it.
-  void listChanged(const TMCList& list, bool repaint);
-  // Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint builds
-  // them again.
-  void releasePaintCache();
+    void FormCreate();
+    void FormDestroy();
+    void FormCloseQuery(bool& CanClose);
+    void FormPaint();
+    void FormResize();
+    void FormCanResize(int NewWidth, int NewHeight, bool& Resize);
+    void FormMouseDown(tk::MouseButton Button, int X, int Y);
+    void FormMouseMove(int X, int Y);
+    void FormMouseUp(tk::MouseButton Button, int X, int Y);
+    void FormDblClick();
+    void ApplicationEvents1Activate();
+    // A refresh rebuilt copyList: with repaint it is painted at once; then a selection past its end falls to its
+    // last entry.
+    void listChanged(bool repaint);
+    // Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint builds
+    // them again.
+    void releasePaintCache();
 
-  // The commands of the five main buttons, in button order.
-  void commandAdd();
-  void commandCopy();
-  void commandEdit();
-  void commandDelete();
-  void commandBrowse();
+    // The commands of the five main buttons, in button order.
+    void commandAdd();
+    void commandCopy();
+    void commandEdit();
+    void commandDelete();
+    void commandBrowse();
 
-protected:
+  protected:
     void onCreate() override;
     void onDestroy() override;
     void onPaint() override;

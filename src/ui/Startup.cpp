@@ -1,7 +1,6 @@
 #include "ui/Startup.h"
 
 #include "ui/Dialog.h"
-#include "ui/MainLayout.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 #include "ui/toolkit/Window.h"

@@ -1,22 +1,21 @@
 #include "ui/StoreLink.h"
 
-#include "launch/Launch.h"
 #include "store/CopyList.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 
 namespace {
 
-class WindowsHost final : public TStoreHost {
+class WindowsHost final : public TStoreHost, public TLaunchHost {
   public:
     bool ask(const std::wstring& text, Prompt prompt) override {
         if (!Form2) return false;
         return showDialog(text, prompt == Prompt::Question ? wtQuestion : wtMessage) == resultYes;
     }
 
-    // Only the main window's own list is shown and selected in; another one (a test's) concerns nobody here.
+    // Only the main window's own list is shown and selected in; another one (a test's) concerns no window.
     void listChanged(const TMCList& list, bool repaint) override {
-        if (Form1 && &list == &Form1->copyList) Form1->listChanged(list, repaint);
+        if (Form1 && &list == &Form1->copyList) Form1->listChanged(repaint);
     }
 
     void launch(TMCList& list, int index) override { launchCopy(list, index); }
@@ -26,9 +25,11 @@ class WindowsHost final : public TStoreHost {
     void quit() override { tk::Application.terminate(); }
 };
 
+WindowsHost windowsHost;
+
 } // namespace
 
-TStoreHost& windowsStoreHost() {
-    static WindowsHost host;
-    return host;
+void installWindowsHosts() {
+    installStoreHost(&windowsHost);
+    installLaunchHost(&windowsHost);
 }

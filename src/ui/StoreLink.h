@@ -1,6 +1,8 @@
 #pragma once
-// The windows' side of the store's host: the store's messages and questions go to the dialog, its rebuilt
-// list to the main window, and the launch's start of the game to launchCopy.
+// The windows' side of the store's and the launch's hosts: messages and questions go to the dialog, a rebuilt
+// list to the main window, the start of the game to launchCopy, and its end to the toolkit's application.
+#include "launch/Launch.h"
 #include "store/StoreHost.h"
 
-TStoreHost& windowsStoreHost();
+// Installs the windows' hosts for the store and the launch; they stay harmless once the windows are gone.
+void installWindowsHosts();
