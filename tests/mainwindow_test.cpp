@@ -637,9 +637,11 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     ShowWindow(hwnd(), SW_RESTORE);
     // A window manager restores in its own time; the wait only keeps a slow one from failing the test.
     const ULONGLONG until = GetTickCount64() + 5000;
-    do {
+    tk::Application.processMessages();
+    while (Form1->clientWidth() != 801 && GetTickCount64() < until) {
+        Sleep(10);
         tk::Application.processMessages();
-    } while (Form1->clientWidth() != 801 && GetTickCount64() < until && (Sleep(10), true));
+    }
     EXPECT_EQ(Form1->clientWidth(), 801);
     EXPECT_GT(Form1->paintCount, paints);
     EXPECT_EQ(Form1->currentPage, 2);
