@@ -376,12 +376,12 @@ bool onlyProgressChanged() {
 }
 
 // Reports come after every file, thousands a second. A person sees one picture per display frame and cannot
-// tell input handled a few milliseconds late; under Wine every emptying of the queue is a round trip to the
-// wineserver and every repaint goes on to the X server, which cost more than deleting the file. So the bar is
-// repainted once a frame and the queue emptied every half frame: an emptying cost 80 to 160 us there, so even
-// that is about one percent of the task (task_bench).
+// tell input handled a frame late; under Wine every emptying of the queue is several round trips to the
+// wineserver and every repaint goes on to the X server. Between file operations an emptying cost 150 to 1000
+// us and a repaint about 200 (task_bench), far more than the same calls in a loop of their own, so the bar is
+// repainted and the queue emptied together, once a frame: emptying it every half frame as well cost another
+// percent of the task.
 tk::Throttle progressFrame(16);
-tk::Throttle progressPumping(8);
 
 } // namespace
 
@@ -411,15 +411,11 @@ void reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::int64_t 
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
     // own steps wait for the next frame, and the last state is always one of the former.
     const bool paint = !Form2 || !onlyProgressChanged() || progressFrame.due();
-    if (paint) {
-        repaintProgress();
-        progressFrame.mark();
-    }
+    if (!paint) return;
+    repaintProgress();
+    progressFrame.mark();
     // Under Wine a repaint reaches the screen when the queue is next emptied.
-    if (paint || progressPumping.due()) {
-        tk::Application.processMessages();
-        progressPumping.mark();
-    }
+    tk::Application.processMessages();
 }
 
 void pressDialogButton(bool isKey, WORD Key) {
