@@ -1,10 +1,10 @@
 // The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, a report
-// after every file (the bar repainted once a frame, the message queue emptied every few milliseconds), against
+// after every file (the bar repainted and the message queue emptied together, once a frame), against
 // the bare CopyFileW and DeleteFileW loops over the same tree (goals 1.05 and 1.10), and against copyDir and
 // deleteDir with a callback that does nothing, which tells the dialog's share from the folder walk's. At the
 // end, one progress report and the steps of one repaint are timed on their own; --diagnose also times the
-// folder walks with each half of the report, and with the bare Win32 calls those halves come down to, so the
-// costs stand apart.
+// folder walks with each half of the report, with the whole report and the time inside it added up, and with
+// the bare Win32 calls those halves come down to, so the costs stand apart.
 //
 //   task_bench.exe [--files 20000] [--rounds 3] [--diagnose 1]
 #include "BenchSupport.h"
@@ -60,6 +60,15 @@ void timedReport(std::uint8_t percent, std::int64_t filesTotal, std::int64_t fil
     pumpTime += bench::nowMs() - t1;
 }
 
+// The whole report as the task makes it, with the time spent inside it added up: a share of the task that the
+// machine's noise between rounds does not blur, and that counts the calls at their cost between file operations.
+double insideReports = 0;
+void accountedReport(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    const double t0 = bench::nowMs();
+    Form2->reportProgress(percent, filesTotal, filesDone);
+    insideReports += bench::nowMs() - t0;
+}
+
 // The same window-system calls without any of the program's code: the queue emptied, and a strip of the
 // window's size copied in before it, so what Wine and the X server cost per file shows apart from ours.
 void barePump(std::uint8_t, std::int64_t, std::int64_t) {
@@ -88,6 +97,7 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
                     {"message pumping only", pumpOnly},
                     {"reportProgress (both)", dialogReport},
                     {"both, each timed", timedReport},
+                    {"reportProgress, added up", accountedReport},
                     {"bare Win32 pump", barePump},
                     {"bare Win32 blit + pump", bareBlitAndPump}};
     stripPicture = CreateCompatibleDC(nullptr);
@@ -100,6 +110,8 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
             const double t0 = bench::nowMs();
             copyDir(source, bare, name, v.proc);
             const double tCopy = bench::nowMs() - t0;
+            const double copyInside = insideReports;
+            insideReports = 0;
             // The copy's last report showed "OK"; the delete starts from the running window again.
             showRunningTask(source);
             const double t1 = bench::nowMs();
@@ -112,7 +124,10 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
                 std::printf("diagnose pass %d, of which per file: repaint %.1f us, message pumping %.1f us\n", pass,
                             repaintTime * 1000 / static_cast<double>(2 * files),
                             pumpTime * 1000 / static_cast<double>(2 * files));
-            repaintTime = pumpTime = 0;
+            if (v.proc == accountedReport)
+                std::printf("diagnose pass %d, inside the reports: %.1f %% of copyDir, %.1f %% of deleteDir\n", pass,
+                            100 * copyInside / tCopy, 100 * insideReports / tDelete);
+            repaintTime = pumpTime = insideReports = 0;
             std::fflush(stdout);
         }
     }

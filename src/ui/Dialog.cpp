@@ -368,15 +368,11 @@ void TForm2::reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
     // own steps wait for the next frame, and the last state is always one of the former.
     const bool paint = !onlyProgressChanged() || progressFrame_.due();
-    if (paint) {
-        repaintProgress();
-        progressFrame_.mark();
-    }
+    if (!paint) return;
+    repaintProgress();
+    progressFrame_.mark();
     // Under Wine a repaint reaches the screen when the queue is next emptied.
-    if (paint || progressPumping_.due()) {
-        tk::Application.processMessages();
-        progressPumping_.mark();
-    }
+    tk::Application.processMessages();
 }
 
 void TForm2::pressDialogButton(bool isKey, WORD Key) {
