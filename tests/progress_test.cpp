@@ -187,4 +187,69 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
     }
 }
 
+// The window system's cost, as the reports meet it: a window whose message takes `pumpCostMs` of the test's clock
+// to handle, one such message waiting whenever the queue is emptied. It counts the emptyings.
+struct CostlyQueue {
+    static inline std::int64_t pumpCostMs = 0;
+    static inline int emptyings = 0;
+    static inline bool waiting = false;
+    HWND window = nullptr;
+
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
+        testNow += pumpCostMs;
+        ++emptyings;
+        waiting = false;
+        return 0;
+    }
+    CostlyQueue() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TarrowinCostlyQueue";
+        RegisterClassW(&wc);
+        window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~CostlyQueue() { DestroyWindow(window); }
+    void keepOneWaiting() {
+        if (waiting) return;
+        waiting = true;
+        PostMessageW(window, WM_APP, 0, 0);
+    }
+};
+
+// However dear the window system is, the repaints and emptyings of a task take about a fortieth of its time: once
+// a frame while they are cheap, less often as they cost more, and never less often than every 100 ms.
+TEST_F(ProgressTest, TheReportsKeepTheirShareOfTheTaskWhateverTheWindowSystemCosts) {
+    tk::setFrameClock(testClock);
+    CostlyQueue queue;
+    ASSERT_TRUE(queue.window);
+    const struct {
+        std::int64_t costMs;
+        int interval; // ms of the task between two emptyings
+    } cases[] = {{0, 16}, {1, 40}, {2, 80}, {5, 100}};
+    constexpr int kFiles = 4000; // a millisecond each
+    for (const auto& c : cases) {
+        SCOPED_TRACE("an emptying costs " + std::to_string(c.costMs) + " ms");
+        testNow = 1000000;
+        // A dialog of its own for each case, so no case starts from the costs another one measured.
+        destroyDialog();
+        createDialog(lookResources());
+        showRunningCopy();
+
+        CostlyQueue::pumpCostMs = c.costMs;
+        CostlyQueue::emptyings = 0;
+        const std::int64_t start = testNow;
+        for (int done = 1; done < kFiles; ++done) {
+            testNow += 1;
+            queue.keepOneWaiting();
+            Form2->reportProgress(static_cast<std::uint8_t>(done * 100 / kFiles), kFiles, done);
+        }
+        const double taskMs = static_cast<double>(testNow - start);
+        const int expected = static_cast<int>(taskMs / (c.interval + c.costMs));
+        EXPECT_NEAR(CostlyQueue::emptyings, expected, expected / 10 + 2) << "in a task of " << taskMs << " ms";
+        CostlyQueue::pumpCostMs = 0;
+    }
+}
+
 } // namespace

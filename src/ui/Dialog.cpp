@@ -94,6 +94,8 @@ void TForm2::runTask() {
     // find nothing to press and the task cannot start again from inside itself.
     dialogButtons->Buttons[yesButton].Visible = false;
     dialogButtons->Buttons[noButton].Visible = false;
+    // What the window system costs now is measured afresh for every task.
+    progressFrame_.reset();
     if (pendingTask == ptDelete)
         runDeleteTask();
     else if (pendingTask == ptCopy)
@@ -369,10 +371,11 @@ void TForm2::reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::
     // own steps wait for the next frame, and the last state is always one of the former.
     const bool paint = !onlyProgressChanged() || progressFrame_.due();
     if (!paint) return;
+    progressFrame_.begin();
     repaintProgress();
-    progressFrame_.mark();
     // Under Wine a repaint reaches the screen when the queue is next emptied.
     tk::Application.processMessages();
+    progressFrame_.end();
 }
 
 void TForm2::pressDialogButton(bool isKey, WORD Key) {

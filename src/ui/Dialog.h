@@ -99,12 +99,12 @@ class TForm2 : public tk::TWindow {
     // Where the counter's text ends downwards.
     int counterBottom_ = 0;
     // Reports come after every file, thousands a second. A person sees one picture per display frame and
-    // cannot tell input handled a frame late; under Wine every emptying of the queue is several round trips to
-    // the wineserver and every repaint goes on to the X server. Between file operations an emptying cost 150
-    // to 1000 us and a repaint about 200 (task_bench), far more than the same calls in a loop of their own, so
-    // the bar is repainted and the queue emptied together, once a frame: emptying it every half frame as well
-    // cost another percent of the task.
-    tk::Throttle progressFrame_{16};
+    // cannot tell input handled a frame or two late; under Wine every emptying of the queue is several round
+    // trips to the wineserver and every repaint goes on to the X server. Between file operations an emptying
+    // cost 150 to 1000 us and a repaint about 200 (task_bench), far more than the same calls in a loop of their
+    // own. So the bar is repainted and the queue emptied together, at most once a frame, and less often while
+    // the two would take more than a fortieth of the time, never less often than every 100 ms.
+    tk::BudgetThrottle progressFrame_{16, 40, 100};
 };
 
 // The program's one dialog, made by createDialog and gone after destroyDialog.

@@ -58,18 +58,30 @@ std::int64_t frameClockMs() { return source(); }
 
 void setFrameClock(ClockSource replacement) { source = replacement ? replacement : systemClock; }
 
-bool Throttle::due() {
-    const std::int64_t now = frameClockMs();
-    // A clock read on another core may lag a little; a step back counts as time passed rather than stalling.
-    if (started_ && now - last_ < interval_ && now >= last_) return false;
-    started_ = true;
-    last_ = now;
-    return true;
+std::int64_t BudgetThrottle::intervalMs() const {
+    if (passes_ == 0) return base_;
+    const std::int64_t stretched = spread_ * spentMs_ / passes_;
+    return stretched < base_ ? base_ : stretched > max_ ? max_ : stretched;
 }
 
-void Throttle::mark() {
+bool BudgetThrottle::due() {
+    const std::int64_t now = frameClockMs();
+    return !started_ || now - last_ >= intervalMs() || now < last_;
+}
+
+void BudgetThrottle::begin() { passStart_ = frameClockMs(); }
+
+void BudgetThrottle::end() {
+    const std::int64_t now = frameClockMs();
+    if (now >= passStart_) spentMs_ += now - passStart_;
+    ++passes_;
     started_ = true;
-    last_ = frameClockMs();
+    last_ = now;
+}
+
+void BudgetThrottle::reset() {
+    spentMs_ = 0;
+    passes_ = 0;
 }
 
 } // namespace tk
