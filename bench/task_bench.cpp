@@ -1,5 +1,5 @@
 // The dialog's copy and delete tasks as the user meets them: the task window shown, "Tak" pressed, a report
-// after every file (the bar repainted and the message queue emptied together, once a frame), against
+// after every file (the bar repainted and the message queue emptied together, at most once a frame), against
 // the bare CopyFileW and DeleteFileW loops over the same tree (goals 1.05 and 1.10), and against copyDir and
 // deleteDir with a callback that does nothing, which tells the dialog's share from the folder walk's. At the
 // end, one progress report and the steps of one repaint are timed on their own; --diagnose also times the
