@@ -806,7 +806,7 @@ TEST_F(DialogTest, ReportsDuringATaskShowWhatAWholeRepaintShows) {
     // Each report a frame of its own, as when every file takes longer than a frame.
     tk::setFrameClock([] {
         static std::int64_t now = 0;
-        return now += 1000;
+        return now += 1000000;
     });
     const Report reports[] = {{0, 123456789, 0},
                               {37, 123456789, 45678901},

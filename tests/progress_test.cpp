@@ -31,9 +31,9 @@ std::vector<std::uint32_t> wholeRepaint() {
     return windowPixels();
 }
 
-// A clock the test moves by hand.
+// A clock the test moves by hand, in milliseconds.
 std::int64_t testNow = 0;
-std::int64_t testClock() { return testNow; }
+std::int64_t testClock() { return testNow * 1000; }
 
 class ProgressTest : public DialogFixture {
   protected:

@@ -426,6 +426,14 @@ void reportToDialog(std::uint8_t percent, std::int64_t filesTotal, std::int64_t 
 
 } // namespace
 
+void TForm2::showFailure(const std::wstring& text) {
+    // Presses made while the task ran are delivered while no button shows, so none of them closes the error
+    // before it was seen.
+    tk::Application.processMessages();
+    dialogText = text;
+    InitWindow(wtMessage, ptNone);
+}
+
 void TForm2::runCopyTask() {
     dialogText = L"Trwa tworzenie kopii gry...";
     const std::wstring store = storeFolder();
@@ -443,16 +451,14 @@ void TForm2::runCopyTask() {
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.
-    dialogText = L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie.";
-    InitWindow(wtMessage, ptNone);
+    showFailure(L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie.");
     FormPaint();
 }
 
 void TForm2::runDeleteTask() {
     dialogText = L"Trwa usuwanie kopii gry...";
     if (deleteDir(taskSource, reportToDialog)) return;
-    dialogText = L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.";
-    InitWindow(wtMessage, ptNone);
+    showFailure(L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.");
     FormPaint();
 }
 

@@ -90,6 +90,8 @@ class TForm2 : public tk::TWindow {
     bool anyButtonShown() const;
     bool onlyProgressChanged() const;
     void runTask();
+    // A task that failed: the error and "OK" instead of the running text.
+    void showFailure(const std::wstring& text);
 
     TResources& resources_;
     TextLayer layer_;

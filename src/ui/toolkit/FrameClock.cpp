@@ -9,15 +9,20 @@ namespace tk {
 
 namespace {
 
-std::int64_t performanceCounterMs() {
-    static const LONGLONG perMs = [] {
+// a * b / c without the product overflowing, for a, b, c > 0.
+std::int64_t scaled(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    return static_cast<std::int64_t>(a / c * b + a % c * b / c);
+}
+
+std::int64_t performanceCounterUs() {
+    static const std::uint64_t perSecond = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
-        return f.QuadPart >= 1000 ? f.QuadPart / 1000 : 1;
+        return f.QuadPart > 0 ? static_cast<std::uint64_t>(f.QuadPart) : 1;
     }();
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    return t.QuadPart / perMs;
+    return scaled(static_cast<std::uint64_t>(t.QuadPart), 1000000, perSecond);
 }
 
 // Under Wine QueryPerformanceCounter is a call into its Unix side (about 200 ns each, clock_bench) and
@@ -33,54 +38,70 @@ bool invariantTsc() {
 
 std::int64_t systemClock() {
     static const bool useTsc = invariantTsc();
-    if (!useTsc) return performanceCounterMs();
+    if (!useTsc) return performanceCounterUs();
     static std::uint64_t tsc0 = 0;
-    static std::int64_t ms0 = 0;
+    static std::int64_t us0 = 0;
     static std::uint64_t cyclesPerMs = 0;
     const std::uint64_t tsc = __rdtsc();
-    if (cyclesPerMs) return ms0 + static_cast<std::int64_t>((tsc - tsc0) / cyclesPerMs);
-    const std::int64_t ms = performanceCounterMs();
+    // A core whose counter reads a little behind the first one counts as the moment of the first reading.
+    if (cyclesPerMs) return us0 + (tsc > tsc0 ? scaled(tsc - tsc0, 1000, cyclesPerMs) : 0);
+    const std::int64_t us = performanceCounterUs();
     if (tsc0 == 0) {
         tsc0 = tsc;
-        ms0 = ms;
-    } else if (ms - ms0 >= 50 && tsc > tsc0) {
-        cyclesPerMs = (tsc - tsc0) / static_cast<std::uint64_t>(ms - ms0);
+        us0 = us;
+    } else if (us - us0 >= 50000 && tsc > tsc0) {
+        cyclesPerMs = scaled(tsc - tsc0, 1000, static_cast<std::uint64_t>(us - us0));
         if (cyclesPerMs == 0) cyclesPerMs = 1;
     }
-    return ms;
+    return us;
 }
 
 ClockSource source = systemClock;
 
 } // namespace
 
-std::int64_t frameClockMs() { return source(); }
-
-void setFrameClock(ClockSource replacement) { source = replacement ? replacement : systemClock; }
-
-std::int64_t BudgetThrottle::intervalMs() const {
-    if (passes_ == 0) return base_;
-    const std::int64_t stretched = spread_ * spentMs_ / passes_;
-    return stretched < base_ ? base_ : stretched > max_ ? max_ : stretched;
+std::int64_t frameClockUs() {
+    return source();
 }
 
-bool BudgetThrottle::due() {
-    const std::int64_t now = frameClockMs();
-    return !started_ || now - last_ >= intervalMs() || now < last_;
+std::int64_t frameClockMs() {
+    return source() / 1000;
 }
 
-void BudgetThrottle::begin() { passStart_ = frameClockMs(); }
+void setFrameClock(ClockSource replacement) {
+    source = replacement ? replacement : systemClock;
+}
+
+std::int64_t BudgetThrottle::intervalUs() const {
+    const std::int64_t base = base_ * 1000;
+    if (passes_ == 0) return base;
+    const std::int64_t stretched = spread_ * spentUs_ / passes_;
+    return stretched < base ? base : stretched > max_ * 1000 ? max_ * 1000 : stretched;
+}
+
+bool BudgetThrottle::due() const {
+    const std::int64_t now = frameClockUs();
+    return !started_ || now - last_ >= intervalUs() || now < last_;
+}
+
+void BudgetThrottle::begin() {
+    passStart_ = frameClockUs();
+}
 
 void BudgetThrottle::end() {
-    const std::int64_t now = frameClockMs();
-    if (now >= passStart_) spentMs_ += now - passStart_;
+    const std::int64_t now = frameClockUs();
+    // One pass may stretch the interval to the longest at most: a pass that ran long for another reason (the
+    // dialog dragged by its caption while the queue was emptied) must not slow the rest of the task.
+    const std::int64_t cost = now >= passStart_ ? now - passStart_ : 0;
+    const std::int64_t longest = max_ * 1000 / spread_;
+    spentUs_ += cost < longest ? cost : longest;
     ++passes_;
     started_ = true;
     last_ = now;
 }
 
 void BudgetThrottle::reset() {
-    spentMs_ = 0;
+    spentUs_ = 0;
     passes_ = 0;
 }
 

@@ -5,10 +5,11 @@
 
 namespace tk {
 
-// Milliseconds since some fixed moment of this process.
+// Microseconds, and whole milliseconds, since some fixed moment of this process.
+std::int64_t frameClockUs();
 std::int64_t frameClockMs();
 
-// Replaces the clock (tests); null puts the system's back.
+// Replaces the clock (tests) with one that counts microseconds; null puts the system's back.
 using ClockSource = std::int64_t (*)();
 void setFrameClock(ClockSource source);
 
@@ -21,22 +22,22 @@ class BudgetThrottle {
     BudgetThrottle(std::int64_t baseMs, std::int64_t spread, std::int64_t maxMs)
         : base_(baseMs), spread_(spread), max_(maxMs) {}
     // True when the interval has passed since the last pass ended. The first call is always true.
-    bool due();
+    bool due() const;
     // A pass starts now; end() closes it, counts its cost and starts the interval.
     void begin();
     void end();
     // Forgets the costs measured so far (a new task).
     void reset();
-    std::int64_t intervalMs() const;
+    std::int64_t intervalUs() const;
 
   private:
     std::int64_t base_, spread_, max_;
     std::int64_t last_ = 0;
     bool started_ = false;
     std::int64_t passStart_ = 0;
-    // Measured on the millisecond clock: a pass shorter than a millisecond counts 0 or 1 by where it falls,
-    // which adds up to its true cost over many passes.
-    std::int64_t spentMs_ = 0;
+    // In microseconds: a pass starts right after the clock's tick that made it due, so a coarser clock would
+    // count most passes shorter than a tick as nothing.
+    std::int64_t spentUs_ = 0;
     std::int64_t passes_ = 0;
 };
 
