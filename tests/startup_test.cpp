@@ -25,6 +25,7 @@ const wchar_t* const kTitle = L"Tarrowin - Alpha";
 const wchar_t* const kClass = L"TarrowinWindow";
 // Guards against a hang only; no result depends on how long anything takes.
 constexpr ULONGLONG kPatienceMs = 60000;
+constexpr ULONGLONG kHideWaitMs = 5000;
 
 std::wstring className(HWND hwnd) {
     wchar_t name[64] = {};
@@ -246,9 +247,12 @@ bool answerOne(const ProgramRun& run, std::vector<Shown>& shown) {
         PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
     else
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // Under Wine the program's first dialog, shown before its main window, sometimes hides only once this hook
+    // is removed (measured: it went at the end of whatever wait was set, 5 s or 60 s), so the wait for the hide
+    // is short; the answer is handled all the same, and the caller looks again.
     const ULONGLONG since = GetTickCount64();
     while (IsWindow(answered) && IsWindowVisible(answered) && hidesSeen == hidesBefore &&
-           GetTickCount64() - since < kPatienceMs)
+           GetTickCount64() - since < kHideWaitMs)
         pumpFor(20);
     if (hook) UnhookWinEvent(hook);
     hideWatched = nullptr;
