@@ -537,16 +537,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
              queueKey(VK_RETURN);
              queueKey(VK_RETURN);
          }},
-        {"double click on Tak",
-         [] {
-             POINT yes = buttonCentre(L"Tak");
-             queueMouseMove(yes.x, yes.y);
-             const LPARAM at = MAKELPARAM(yes.x, yes.y);
-             PostMessageW(Form2->handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-             PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
-             PostMessageW(Form2->handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-             PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
-         }},
+        {"double click on Tak", [] { queueDoubleClick(L"Tak"); }},
         {"Tak, then the close command while it runs",
          [] {
              queueKey(VK_RETURN);

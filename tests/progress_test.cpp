@@ -148,15 +148,7 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
         queueKey(VK_RETURN);
         queueKey(VK_RETURN);
     };
-    const DialogAnswer doubleClick = [] {
-        const POINT yes = buttonCentre(L"Tak");
-        queueMouseMove(yes.x, yes.y);
-        const LPARAM at = MAKELPARAM(yes.x, yes.y);
-        PostMessageW(Form2->handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
-        PostMessageW(Form2->handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, at);
-    };
+    const DialogAnswer doubleClick = [] { queueDoubleClick(L"Tak"); };
     const PressCase cases[] = {
         {"Enter twice, one file", 1, enterTwice},
         {"Enter twice, many files", 200, enterTwice},

@@ -131,12 +131,7 @@ void TForm2::FormCreate() {
     Edit1.onKeyPress = [this](wchar_t& key) { Edit1KeyPress(key); };
 
     dialogButtons = std::make_unique<TMCButtons>();
-    dialogButtons->BTNHL = &resources_.bmpBtnHL;
-    dialogButtons->BTNHM = &resources_.bmpBtnHM;
-    dialogButtons->BTNHR = &resources_.bmpBtnHR;
-    dialogButtons->BTNL = &resources_.bmpBtnL;
-    dialogButtons->BTNM = &resources_.bmpBtnM;
-    dialogButtons->BTNR = &resources_.bmpBtnR;
+    dialogButtons->useBitmapsOf(resources_);
     const struct {
         const wchar_t* caption;
         int x;

@@ -1,9 +1,20 @@
 #include "ui/MCButtons.h"
 
+#include "ui/Resources.h"
+
 #include <emmintrin.h>
 
 #include <string_view>
 #include <utility>
+
+void TMCButtons::useBitmapsOf(TResources& look) {
+    BTNL = &look.bmpBtnL;
+    BTNM = &look.bmpBtnM;
+    BTNR = &look.bmpBtnR;
+    BTNHL = &look.bmpBtnHL;
+    BTNHM = &look.bmpBtnHM;
+    BTNHR = &look.bmpBtnHR;
+}
 
 int TMCButtons::add(const std::wstring& buttonCaption, int bX, int bY) {
     MCButton b;

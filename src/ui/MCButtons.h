@@ -14,6 +14,8 @@ struct MCButton {
     bool Visible = false;
 };
 
+class TResources;
+
 class TMCButtons {
 public:
     std::vector<MCButton> Buttons;
@@ -30,6 +32,8 @@ public:
     tk::TBitmap* BTNM = nullptr;
     tk::TBitmap* BTNR = nullptr;
 
+    // Points the six bitmap references at the look's button pieces.
+    void useBitmapsOf(TResources& look);
     int add(const std::wstring& buttonCaption, int bX, int bY);
     void drawButtons(tk::TCanvas& C);
     bool checkColision(int mX, int mY);

@@ -19,7 +19,6 @@ void TForm1::FormCreate() {
 
     setCaption(tk::Application.Title);
 
-    copyList.clear();
     try {
         refreshList(copyList, false);
     } catch (const std::exception& e) {
@@ -28,12 +27,7 @@ void TForm1::FormCreate() {
     }
 
     mainButtons = std::make_unique<TMCButtons>();
-    mainButtons->BTNL = &resources_.bmpBtnL;
-    mainButtons->BTNM = &resources_.bmpBtnM;
-    mainButtons->BTNR = &resources_.bmpBtnR;
-    mainButtons->BTNHL = &resources_.bmpBtnHL;
-    mainButtons->BTNHM = &resources_.bmpBtnHM;
-    mainButtons->BTNHR = &resources_.bmpBtnHR;
+    mainButtons->useBitmapsOf(resources_);
     for (const wchar_t* caption : {L"Dodaj", L"Kopiuj", L"Edytuj", L"Usuń", L"Przejdź do folderu"})
         mainButtons->add(caption, 0, 0);
 

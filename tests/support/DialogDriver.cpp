@@ -80,6 +80,17 @@ void queueMouseMove(int x, int y) {
     PostMessageW(Form2->handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }
 
+void queueDoubleClick(const std::wstring& caption) {
+    if (!haveDialog()) return;
+    const POINT at = buttonCentre(caption);
+    queueMouseMove(at.x, at.y);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageW(Form2->handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, where);
+    PostMessageW(Form2->handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    PostMessageW(Form2->handle(), WM_LBUTTONUP, 0, where);
+}
+
 void queueClick(int x, int y, tk::MouseButton button) {
     if (!haveDialog()) return;
     queueMouseMove(x, y);

@@ -37,6 +37,9 @@ void queueInput(const std::wstring& text, WORD vk = VK_RETURN);
 void queueMouseMove(int x, int y);
 // queueMouseMove(x, y), then a press and release of the given mouse button there.
 void queueClick(int x, int y, tk::MouseButton button = tk::MouseButton::Left);
+// queueMouseMove to the centre of the button with this caption, then a double click there as the system
+// delivers it: press, release, double-click press, release.
+void queueDoubleClick(const std::wstring& caption);
 // The key with Alt held (as the system delivers it: WM_SYSKEYDOWN) to the window that takes the keys.
 void queueAltKey(WORD vk);
 // Alt+F4 to the window that takes the keys: the window system turns it into the close command.
