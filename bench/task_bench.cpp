@@ -339,6 +339,19 @@ int main() {
     std::printf("per file: copy task %.1f us, bare %.1f us; delete task %.1f us, bare %.1f us\n", mCopyTask * 1000 / n,
                 mCopyBare * 1000 / n, mDelTask * 1000 / n, mDelBare * 1000 / n);
     std::printf("confirmation window (measuring the tree before \"Tak\"): median %.1f ms\n", bench::median(confirm));
+    // Each round's task and bare loop ran back to back, so their ratio escapes most of the machine's drift from
+    // round to round, which the ratio of the medians does not.
+    auto roundByRound = [](const char* what, const std::vector<double>& task, const std::vector<double>& bareLoop) {
+        std::vector<double> ratios;
+        std::printf("%s, round by round:", what);
+        for (std::size_t i = 0; i < task.size() && i < bareLoop.size(); ++i) {
+            ratios.push_back(bareLoop[i] > 0 ? task[i] / bareLoop[i] : 0);
+            std::printf(" %.3f", ratios.back());
+        }
+        std::printf(" (median %.3f)\n", ratios.empty() ? 0.0 : bench::median(ratios));
+    };
+    roundByRound("copy task against the bare loop", copyTask, copyBare);
+    roundByRound("delete task against the bare loop", deleteTask, deleteBare);
     bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.05");
     bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.10");
     bench::result("copy task, dialog's share", "dialog copy task", "copyDir, no-op callback", mCopyTask,

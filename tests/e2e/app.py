@@ -258,16 +258,38 @@ class App:
             return (dlg, shot) if self.dialog_score(shot, text, lines) >= threshold else None
         try:
             return wait_for(attempt, timeout, f'the dialog saying "{text}"', interval=0.1)
-        except E2EFailure:
+        except E2EFailure as failure:
             dlg = self.dialog()
+            probe = ""
             if dlg:
                 shot = self.x.screenshot(dlg)
                 if shot is not None:
                     self.save(shot, "unexpected-dialog")
+                    probe = self.liveness_probe(dlg, shot)
             screen = self.x.screenshot("root")
             if screen is not None:
                 self.save(screen, "screen")
+            if probe:
+                raise E2EFailure(f"{failure} ({probe})") from None
             raise
+
+    def liveness_probe(self, dlg, shot):
+        """Whether a dialog that never showed its text is still answering: the pointer over a button repaints
+        that button at once when the program's thread is free. Tells a lost paint from a program that hangs.
+        x 250 lies on "Tak", "OK" and the prompts' "OK" alike."""
+        colours = shot.convert("RGB").getcolors(maxcolors=4)
+        if colours is None:
+            return "the dialog shows some other picture"
+        self.x.move(dlg, 250, 128)
+        time.sleep(1.0)
+        after = self.x.screenshot(dlg)
+        if after is None:
+            return f"the dialog showed {len(colours)} colour(s), then vanished"
+        self.save(after, "unexpected-dialog-hovered")
+        changed = after.convert("RGB").tobytes() != shot.convert("RGB").tobytes()
+        return (f"the dialog showed only {len(colours)} colour(s); with the pointer over a button it "
+                + ("repainted: the program answers, its paint was lost" if changed
+                   else "stayed the same: the program did not repaint"))
 
     def dialog_click(self, button):
         dlg = wait_for(self.dialog, 10, "the dialog")
