@@ -33,11 +33,12 @@ start_xvfb() {
     Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=:$n
-    # The socket appears before the server takes connections; a client that answers proves it is up. Ours
-    # must still run after the answer, or the answer came from a server that took the number just before it.
+    # The socket appears before the server takes connections; a client that answers proves it is up. The
+    # answer may come from a server that took the number just before ours: ours owns the display only once
+    # the lock file carries its pid.
     for _ in $(seq 100); do
       kill -0 "$XVFB_PID" 2>/dev/null || break
-      if xprop -root >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
+      if xprop -root >/dev/null 2>&1 && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
         start_wm
         return
       fi

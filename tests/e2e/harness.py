@@ -53,6 +53,14 @@ def to_wine(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def lock_owner(n):
+    """The pid written in display n's lock file by the X server that holds it, or None."""
+    try:
+        return int(Path(f"/tmp/.X{n}-lock").read_text().strip())
+    except (OSError, ValueError):
+        return None
+
+
 class Display:
     """An Xvfb of our own on a display number nobody uses, with a small window manager (openbox) as a person's
     desktop has one; both stopped by their pids. Without a window manager Wine waits about two seconds at every
@@ -79,11 +87,15 @@ class Display:
                 # -noreset: the server keeps its keyboard map when its last client goes.
                 ["Xvfb", self.name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-            wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists() or self.proc.poll() is not None, 10,
-                     "Xvfb to start")
-            time.sleep(0.2)
-            if self.proc.poll() is None:
+            # The socket may be another part's server that took the number a moment earlier; ours owns the
+            # display only once the lock file carries its pid.
+            wait_for(lambda: self.proc.poll() is not None or
+                     (Path(f"/tmp/.X11-unix/X{n}").exists() and lock_owner(n) is not None), 10, "Xvfb to start")
+            if self.proc.poll() is None and lock_owner(n) == self.proc.pid:
                 break
+            if self.proc.poll() is None:
+                self.proc.kill()
+            self.proc.wait()
             n += 1
         check(self.proc.poll() is None, f"Xvfb {self.name} ended at once; see {self.log_path}")
         self.add_polish_keys()
