@@ -345,7 +345,8 @@ int main() {
         std::vector<double> ratios;
         std::printf("%s, round by round:", what);
         for (std::size_t i = 0; i < task.size() && i < bareLoop.size(); ++i) {
-            ratios.push_back(bareLoop[i] > 0 ? task[i] / bareLoop[i] : 0);
+            if (bareLoop[i] <= 0) continue;
+            ratios.push_back(task[i] / bareLoop[i]);
             std::printf(" %.3f", ratios.back());
         }
         std::printf(" (median %.3f)\n", ratios.empty() ? 0.0 : bench::median(ratios));

@@ -38,7 +38,7 @@ start_xvfb() {
     # the lock file carries its pid.
     for _ in $(seq 100); do
       kill -0 "$XVFB_PID" 2>/dev/null || break
-      if xprop -root >/dev/null 2>&1 && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+      if xprop -root >/dev/null 2>&1 && [ "$({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$XVFB_PID" ]; then
         start_wm
         return
       fi

@@ -259,27 +259,33 @@ class App:
         try:
             return wait_for(attempt, timeout, f'the dialog saying "{text}"', interval=0.1)
         except E2EFailure as failure:
+            screen = self.x.screenshot("root")
+            if screen is not None:
+                self.save(screen, "screen")
             dlg = self.dialog()
             probe = ""
             if dlg:
                 shot = self.x.screenshot(dlg)
                 if shot is not None:
                     self.save(shot, "unexpected-dialog")
-                    probe = self.liveness_probe(dlg, shot)
-            screen = self.x.screenshot("root")
-            if screen is not None:
-                self.save(screen, "screen")
+                    try:
+                        probe = self.liveness_probe(dlg, shot)
+                    except Exception as e:  # the time-out is the failure to report, not the probe's trouble
+                        probe = f"the probe of the dialog failed: {e}"
             if probe:
                 raise E2EFailure(f"{failure} ({probe})") from None
             raise
 
     def liveness_probe(self, dlg, shot):
-        """Whether a dialog that never showed its text is still answering: the pointer over a button repaints
-        that button at once when the program's thread is free. Tells a lost paint from a program that hangs.
-        x 250 lies on "Tak", "OK" and the prompts' "OK" alike."""
+        """Whether a dialog that never showed its text is still answering: the pointer coming onto a button
+        repaints the dialog at once when the program's thread is free. Tells a lost paint from a program that
+        hangs. The pointer first goes off every button, as one already on it would change nothing; x 250 lies
+        on "Tak", "OK" and the prompts' "OK" alike."""
         colours = shot.convert("RGB").getcolors(maxcolors=4)
         if colours is None:
             return "the dialog shows some other picture"
+        self.x.move(dlg, 20, 20)
+        time.sleep(0.3)
         self.x.move(dlg, 250, 128)
         time.sleep(1.0)
         after = self.x.screenshot(dlg)
@@ -287,9 +293,9 @@ class App:
             return f"the dialog showed {len(colours)} colour(s), then vanished"
         self.save(after, "unexpected-dialog-hovered")
         changed = after.convert("RGB").tobytes() != shot.convert("RGB").tobytes()
-        return (f"the dialog showed only {len(colours)} colour(s); with the pointer over a button it "
+        return (f"the dialog showed only {len(colours)} colour(s); with the pointer brought onto a button it "
                 + ("repainted: the program answers, its paint was lost" if changed
-                   else "stayed the same: the program did not repaint"))
+                   else "stayed the same: the program did not repaint (it hangs, or no button shows)"))
 
     def dialog_click(self, button):
         dlg = wait_for(self.dialog, 10, "the dialog")

@@ -97,7 +97,8 @@ class Display:
                 self.proc.kill()
             self.proc.wait()
             n += 1
-        check(self.proc.poll() is None, f"Xvfb {self.name} ended at once; see {self.log_path}")
+        check(self.proc.poll() is None, f"no display number was left to Xvfb (the last tried {self.name}); "
+                                        f"see {self.log_path}")
         self.add_polish_keys()
         self.start_window_manager()
 
@@ -634,7 +635,10 @@ class Suite:
                                  to_wine(work / "requests.txt"), to_wine(work / "out.txt")],
                                 env=self.wine.env, stdout=log, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL, timeout=60).returncode
-        check(rc == 0 and (work / "out.txt").exists(), f"textpicture failed; see {work / 'log.txt'}")
+        if rc != 0 or not (work / "out.txt").exists():
+            # The sandbox goes with the run, so what the helper said goes into the message.
+            said = (work / "log.txt").read_text(errors="replace").strip()[-2000:]
+            raise E2EFailure(f"textpicture failed (exit code {rc}): {said or 'it printed nothing'}")
         lines = (work / "out.txt").read_text().splitlines()
         out, i = [], 0
         while i < len(lines):
