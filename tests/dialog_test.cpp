@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -436,6 +437,27 @@ TEST_F(DialogTest, ReactivationGivesTheKeyboardBackToTheBox) {
     EXPECT_EQ(Form2->showModal(), resultOK);
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_EQ(Form2->Edit1.text(), L"dalej");
+}
+
+// A picture lost on the way to the screen right after the show (a window manager that maps the window late
+// under Wine) does not stay lost: the window is whole again within moments, with nothing moved or pressed.
+TEST_F(DialogTest, APictureLostRightAfterTheShowIsSentAgain) {
+    Form2->dialogText = L"Czy na pewno chcesz usunąć \"Kopia\"?";
+    Form2->InitWindow(wtQuestion, ptNone);
+    bool spoilt = false;
+    DialogScript script(10000);
+    script.next([&] {
+        UpdateWindow(Form2->handle()); // the show's own paint first, so the loss comes after it
+        HDC dc = GetDC(Form2->handle());
+        PatBlt(dc, 0, 0, Form2->clientWidth(), Form2->clientHeight(), BLACKNESS);
+        ReleaseDC(Form2->handle(), dc);
+        const std::vector<std::uint32_t> screen = windowPixels(*Form2);
+        spoilt = std::all_of(screen.begin(), screen.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; });
+    });
+    script.later([] { return windowPixels(*Form2) == bufferPixels(); }, pressKey(VK_ESCAPE));
+    EXPECT_EQ(Form2->showModal(), resultNo);
+    EXPECT_TRUE(spoilt) << "the window's picture could not be spoilt";
+    EXPECT_TRUE(script.done()) << "the window stayed black: " << toUtf8(script.failure());
 }
 
 // The text box is a window of its own over the painted picture: no repaint of the dialog may cover it.

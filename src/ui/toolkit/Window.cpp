@@ -19,6 +19,13 @@ const wchar_t* const kWindowClass = L"TarrowinWindow";
 const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
 // Posted to the main window when the outermost modal show ends with an activation still to handle.
 constexpr UINT kDeferredActivate = WM_APP + 1;
+constexpr UINT_PTR kShowRepaintTimer = 1;
+// Under Wine with a window manager, the first paint after a show can go out before a busy manager has mapped
+// the window again (seen on a loaded machine, about once in fifty openings); that picture is lost, and the
+// window shows what lay beneath it until something repaints it. So the window repaints itself again after
+// growing waits, 50 ms doubling to 3.2 s: seven whole repaints per opening, the last about 6 s after the show.
+constexpr UINT kFirstShowRepaintMs = 50;
+constexpr UINT kLastShowRepaintMs = 3200;
 
 void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
@@ -203,6 +210,7 @@ int TWindow::showModal() {
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
     SetFocus(hwnd_);
+    repaintSoonAfterShow(kFirstShowRepaintMs);
     try {
         onShow();
     } catch (const std::exception& e) {
@@ -232,10 +240,17 @@ int TWindow::showModal() {
         SetForegroundWindow(owner);
         SetActiveWindow(owner);
     }
+    KillTimer(hwnd_, kShowRepaintTimer);
+    showRepaintDelay_ = 0;
     ShowWindow(hwnd_, SW_HIDE);
     inModal_ = false;
     Application.leaveModal();
     return modalResult_;
+}
+
+void TWindow::repaintSoonAfterShow(UINT delayMs) {
+    showRepaintDelay_ = delayMs;
+    if (delayMs == 0 || !SetTimer(hwnd_, kShowRepaintTimer, delayMs, nullptr)) showRepaintDelay_ = 0;
 }
 
 // The other buttons take no capture, so a release outside the window never arrives; leaving the window with
@@ -373,6 +388,13 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd_) onCaptureLost();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kShowRepaintTimer) break;
+        KillTimer(hwnd_, kShowRepaintTimer);
+        if (showRepaintDelay_ == 0 || !IsWindowVisible(hwnd_)) return 0;
+        invalidate();
+        repaintSoonAfterShow(showRepaintDelay_ * 2 <= kLastShowRepaintMs ? showRepaintDelay_ * 2 : 0);
         return 0;
     case WM_ACTIVATE: {
         // The system's own handling gives the window itself the focus; the handler decides after it.

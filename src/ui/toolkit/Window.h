@@ -97,12 +97,14 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     void watchLeave();
+    void repaintSoonAfterShow(UINT delayMs);
 
     HWND hwnd_ = nullptr;
     FrameStyle style_ = FrameStyle::Sizeable;
     int modalResult_ = 0;
     bool inModal_ = false;
     bool created_ = false;
+    UINT showRepaintDelay_ = 0; // the next wait before the picture is sent again after a modal show; 0: none
 };
 
 // A borderless single-line EDIT control on a window.
