@@ -278,23 +278,22 @@ class App:
 
     def liveness_probe(self, dlg, shot):
         """Whether a dialog that never showed its text is still answering: the pointer coming onto a button
-        repaints the dialog at once when the program's thread is free. Tells a lost paint from a program that
-        hangs. The pointer first goes off every button, as one already on it would change nothing; x 250 lies
-        on "Tak", "OK" and the prompts' "OK" alike."""
-        colours = shot.convert("RGB").getcolors(maxcolors=4)
-        if colours is None:
-            return "the dialog shows some other picture"
+        repaints the dialog at once when the program's thread is free. Tells a lost paint (a window never
+        painted shows what lay under it) from a program that hangs. The pointer first goes off every button,
+        as one already on it would change nothing; x 250 lies on "Tak", "OK" and the prompts' "OK" alike."""
+        colours = shot.convert("RGB").getcolors(maxcolors=4096)
+        shown = f"{len(colours)} colour(s)" if colours is not None else "many colours"
         self.x.move(dlg, 20, 20)
         time.sleep(0.3)
         self.x.move(dlg, 250, 128)
         time.sleep(1.0)
         after = self.x.screenshot(dlg)
         if after is None:
-            return f"the dialog showed {len(colours)} colour(s), then vanished"
+            return f"the dialog showed {shown}, then vanished"
         self.save(after, "unexpected-dialog-hovered")
         changed = after.convert("RGB").tobytes() != shot.convert("RGB").tobytes()
-        return (f"the dialog showed only {len(colours)} colour(s); with the pointer brought onto a button it "
-                + ("repainted: the program answers, its paint was lost" if changed
+        return (f"the dialog showed {shown}; with the pointer brought onto a button it "
+                + ("changed: the program answers" if changed
                    else "stayed the same: the program did not repaint (it hangs, or no button shows)"))
 
     def dialog_click(self, button):
