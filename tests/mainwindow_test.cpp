@@ -635,8 +635,9 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     send(WM_LBUTTONUP, 20, 20);
     EXPECT_EQ(Form1->paintCount, paints);
     ShowWindow(hwnd(), SW_RESTORE);
-    // A window manager restores in its own time; the wait only keeps a slow one from failing the test.
-    const ULONGLONG until = GetTickCount64() + 5000;
+    // A window manager restores in its own time; the wait only keeps a slow one from failing the test (on a
+    // machine running several displays at once, openbox took more than 5 s).
+    const ULONGLONG until = GetTickCount64() + 15000;
     tk::Application.processMessages();
     while (Form1->clientWidth() != 801 && GetTickCount64() < until) {
         Sleep(10);
