@@ -24,12 +24,13 @@ cp "$BUILD_DIR/Tarrowin.exe" "$RUN_DIR/"
 
 XVFB_PID="" WM_PID=""
 own_display=0
+# Set before the display starts, so a window manager that fails to start leaves no Xvfb behind.
+cleanup() { stop_wine; stop_xvfb; }
+trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   start_xvfb
   own_display=1
 fi
-cleanup() { stop_wine; stop_xvfb; }
-trap cleanup EXIT
 start_wine
 
 if [ "$demo" = 1 ]; then
