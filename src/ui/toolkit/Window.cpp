@@ -19,11 +19,12 @@ const wchar_t* const kWindowClass = L"TarrowinWindow";
 const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
 // Posted to the main window when the outermost modal show ends with an activation still to handle.
 constexpr UINT kDeferredActivate = WM_APP + 1;
-constexpr UINT_PTR kShowRepaintTimer = 1;
 // Under Wine with a window manager, the first paint after a show can go out before a busy manager has mapped
-// the window again (seen on a loaded machine, about once in fifty openings); that picture is lost, and the
-// window shows what lay beneath it until something repaints it. So the window repaints itself again after
-// growing waits, 50 ms doubling to 3.2 s: seven whole repaints per opening, the last about 6 s after the show.
+// the window (seen on a loaded machine, a few times in a hundred runs of the end-to-end cases); that picture is
+// lost, and the window shows what lay beneath it until something repaints it. So the window repaints itself,
+// its child windows too, after growing waits, 50 ms doubling to 3.2 s (the last about 6 s after the show), and
+// once more whenever it is activated during the show.
+constexpr UINT_PTR kShowRepaintTimer = 0x7A11; // reserved for this in every TWindow
 constexpr UINT kFirstShowRepaintMs = 50;
 constexpr UINT kLastShowRepaintMs = 3200;
 
@@ -248,6 +249,8 @@ int TWindow::showModal() {
     return modalResult_;
 }
 
+void TWindow::repaintWithChildren() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
+
 void TWindow::repaintSoonAfterShow(UINT delayMs) {
     showRepaintDelay_ = delayMs;
     if (delayMs == 0 || !SetTimer(hwnd_, kShowRepaintTimer, delayMs, nullptr)) showRepaintDelay_ = 0;
@@ -392,14 +395,21 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam != kShowRepaintTimer) break;
         KillTimer(hwnd_, kShowRepaintTimer);
-        if (showRepaintDelay_ == 0 || !IsWindowVisible(hwnd_)) return 0;
-        invalidate();
+        if (showRepaintDelay_ == 0 || !IsWindowVisible(hwnd_)) {
+            showRepaintDelay_ = 0;
+            return 0;
+        }
+        repaintWithChildren();
         repaintSoonAfterShow(showRepaintDelay_ * 2 <= kLastShowRepaintMs ? showRepaintDelay_ * 2 : 0);
         return 0;
     case WM_ACTIVATE: {
         // The system's own handling gives the window itself the focus; the handler decides after it.
         const LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
-        if (LOWORD(wParam) != WA_INACTIVE) onActivate();
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            // The manager hands a window the focus once it has mapped it.
+            if (inModal_) repaintWithChildren();
+            onActivate();
+        }
         return result;
     }
     case WM_LBUTTONUP:

@@ -98,6 +98,7 @@ private:
     LRESULT dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     void watchLeave();
     void repaintSoonAfterShow(UINT delayMs);
+    void repaintWithChildren();
 
     HWND hwnd_ = nullptr;
     FrameStyle style_ = FrameStyle::Sizeable;
