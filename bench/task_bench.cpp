@@ -6,7 +6,7 @@
 // folder walks with each half of the report, with the whole report and the time inside it added up, and with
 // the bare Win32 calls those halves come down to, so the costs stand apart.
 //
-//   task_bench.exe [--files 20000] [--rounds 3] [--diagnose 1]
+//   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1]
 #include "BenchSupport.h"
 
 #include "store/CopyList.h"
@@ -166,7 +166,8 @@ double runTask(std::int8_t task, const std::wstring& source, const std::wstring&
 
 int main() {
     const long long files = bench::argValue(L"--files", 20000);
-    const int rounds = static_cast<int>(bench::argValue(L"--rounds", 3));
+    // Even, so each side runs first as often as second: the second of a pair was often the slower one here.
+    const int rounds = static_cast<int>(bench::argValue(L"--rounds", 4));
 
     const std::wstring root = bench::scratchRoot(L"task-bench");
     const std::wstring prog = bench::join(root, L"prog");

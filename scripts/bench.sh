@@ -28,7 +28,7 @@ args_for() {
   case "$1" in
     dirutil_bench) echo "2000 20 3" ;;
     paint_bench) echo "--paints 50 --rounds 2" ;;
-    task_bench) echo "--files 2000 --rounds 3" ;;
+    task_bench) echo "--files 2000 --rounds 4" ;;
     refresh_bench) echo "--files 200 --rounds 5" ;;
     startup_bench) echo "--rounds 3" ;;
   esac
