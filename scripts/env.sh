@@ -30,7 +30,9 @@ start_xvfb() {
   local n=99
   for _ in 1 2 3 4 5; do
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$BUILD_DIR/xvfb.log" 2>&1 &
+    # -noreset: without it the server resets when the probe below disconnects, and on a single core the
+    # window manager started right after found no display in half the runs.
+    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp -noreset >"$BUILD_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=:$n
     # The socket appears before the server takes connections; a client that answers proves it is up. The
