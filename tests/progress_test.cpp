@@ -31,14 +31,16 @@ std::vector<std::uint32_t> wholeRepaint() {
     return windowPixels();
 }
 
-// A clock the test moves by hand, in milliseconds.
+// A clock the test moves by hand, in milliseconds, with microseconds on top where a cost is shorter.
 std::int64_t testNow = 0;
-std::int64_t testClock() { return testNow * 1000; }
+std::int64_t testNowUs = 0;
+std::int64_t testClock() { return testNow * 1000 + testNowUs; }
 
 class ProgressTest : public DialogFixture {
   protected:
     void TearDown() override {
         tk::setFrameClock(nullptr);
+        testNowUs = 0;
         DialogFixture::TearDown();
     }
 
@@ -179,17 +181,17 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
     }
 }
 
-// The window system's cost, as the reports meet it: a window whose message takes `pumpCostMs` of the test's clock
+// The window system's cost, as the reports meet it: a window whose message takes `pumpCostUs` of the test's clock
 // to handle, one such message waiting whenever the queue is emptied. It counts the emptyings.
 struct CostlyQueue {
-    static inline std::int64_t pumpCostMs = 0;
+    static inline std::int64_t pumpCostUs = 0;
     static inline int emptyings = 0;
     static inline bool waiting = false;
     HWND window = nullptr;
 
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
-        testNow += pumpCostMs;
+        testNowUs += pumpCostUs;
         ++emptyings;
         waiting = false;
         return 0;
@@ -210,37 +212,38 @@ struct CostlyQueue {
     }
 };
 
-// However dear the window system is, the repaints and emptyings of a task take about a fortieth of its time: once
+// However dear the window system is, the repaints and emptyings of a task take about a hundredth of its time: once
 // a frame while they are cheap, less often as they cost more, and never less often than every 100 ms.
 TEST_F(ProgressTest, TheReportsKeepTheirShareOfTheTaskWhateverTheWindowSystemCosts) {
     tk::setFrameClock(testClock);
     CostlyQueue queue;
     ASSERT_TRUE(queue.window);
     const struct {
-        std::int64_t costMs;
-        int interval; // ms of the task between two emptyings
-    } cases[] = {{0, 16}, {1, 40}, {2, 80}, {5, 100}};
+        std::int64_t costUs;
+        std::int64_t intervalUs; // of the task between two emptyings
+    } cases[] = {{0, 16000}, {400, 40000}, {800, 80000}, {2000, 100000}, {5000, 100000}};
     constexpr int kFiles = 4000; // a millisecond each
     for (const auto& c : cases) {
-        SCOPED_TRACE("an emptying costs " + std::to_string(c.costMs) + " ms");
+        SCOPED_TRACE("an emptying costs " + std::to_string(c.costUs) + " us");
         testNow = 1000000;
+        testNowUs = 0;
         // A dialog of its own for each case, so no case starts from the costs another one measured.
         destroyDialog();
         createDialog(lookResources());
         showRunningCopy();
 
-        CostlyQueue::pumpCostMs = c.costMs;
+        CostlyQueue::pumpCostUs = c.costUs;
         CostlyQueue::emptyings = 0;
-        const std::int64_t start = testNow;
+        const std::int64_t start = testClock();
         for (int done = 1; done < kFiles; ++done) {
             testNow += 1;
             queue.keepOneWaiting();
             Form2->reportProgress(static_cast<std::uint8_t>(done * 100 / kFiles), kFiles, done);
         }
-        const double taskMs = static_cast<double>(testNow - start);
-        const int expected = static_cast<int>(taskMs / (c.interval + c.costMs));
-        EXPECT_NEAR(CostlyQueue::emptyings, expected, expected / 10 + 2) << "in a task of " << taskMs << " ms";
-        CostlyQueue::pumpCostMs = 0;
+        const double taskUs = static_cast<double>(testClock() - start);
+        const int expected = static_cast<int>(taskUs / static_cast<double>(c.intervalUs + c.costUs));
+        EXPECT_NEAR(CostlyQueue::emptyings, expected, expected / 10 + 2) << "in a task of " << taskUs << " us";
+        CostlyQueue::pumpCostUs = 0;
     }
 }
 
