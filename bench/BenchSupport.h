@@ -50,15 +50,21 @@ inline std::string narrow(const std::wstring& text) {
     return out;
 }
 
-// "--name value" from the command line, or the fallback.
-inline long long argValue(const wchar_t* name, long long fallback) {
+// "--name value" from the command line as it stands, or the fallback.
+inline std::wstring argText(const wchar_t* name, const std::wstring& fallback) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    long long value = fallback;
+    std::wstring value = fallback;
     for (int i = 1; argv && i + 1 < argc; ++i)
-        if (std::wstring(argv[i]) == name) value = std::wcstoll(argv[i + 1], nullptr, 10);
+        if (std::wstring(argv[i]) == name) value = argv[i + 1];
     if (argv) LocalFree(argv);
     return value;
+}
+
+// "--name value" from the command line as a number, or the fallback.
+inline long long argValue(const wchar_t* name, long long fallback) {
+    const std::wstring text = argText(name, L"");
+    return text.empty() ? fallback : std::wcstoll(text.c_str(), nullptr, 10);
 }
 
 inline std::wstring join(const std::wstring& dir, const std::wstring& name) {
@@ -69,7 +75,8 @@ inline std::wstring join(const std::wstring& dir, const std::wstring& name) {
 inline std::wstring scratchRoot(const wchar_t* label) {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
-    std::wstring root = join(temp, std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
+    std::wstring root = join(argText(L"--root", temp),
+                             std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
     CreateDirectoryW(root.c_str(), nullptr);
     return root;
 }

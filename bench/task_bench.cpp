@@ -6,7 +6,8 @@
 // folder walks with each half of the report, with the whole report and the time inside it added up, and with
 // the bare Win32 calls those halves come down to, so the costs stand apart.
 //
-//   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1]
+//   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1] [--root Z:\dev\shm]
+// --root puts the trees elsewhere than the temporary folder: on a RAM disk the disk's own noise drops out.
 #include "BenchSupport.h"
 
 #include "store/CopyList.h"
@@ -231,20 +232,25 @@ int main() {
         copyWalk.push_back(tWalk);
         deleteWalk.push_back(dWalk);
 
+        // Every other pair of rounds the two deletes swap trees, so neither the folder a tree lies in nor the
+        // code that made it sides with one of them.
+        const bool swapTrees = (round - 1) / 2 % 2 == 1;
+        const std::wstring taskTree = swapTrees ? bareCopyPath : taskCopyPath;
+        const std::wstring bareTree = swapTrees ? taskCopyPath : bareCopyPath;
         const double c0 = bench::nowMs();
-        Form2->taskSource = taskCopyPath;
+        Form2->taskSource = taskTree;
         Form2->InitWindow(wtTask, ptDelete);
         const double tConfirm = bench::nowMs() - c0;
 
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == taskFirst) {
-                dTask = runTask(ptDelete, taskCopyPath, L"");
+                dTask = runTask(ptDelete, taskTree, L"");
                 expect(Form2->dialogText == L"Kopia gry została usunęta.",
                        "the delete task did not finish with its closing text");
-                expect(GetFileAttributesW(taskCopyPath.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
+                expect(GetFileAttributesW(taskTree.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
             } else {
                 const double t0 = bench::nowMs();
-                const std::int64_t n = bench::bareDelete(bareCopyPath);
+                const std::int64_t n = bench::bareDelete(bareTree);
                 dBare = bench::nowMs() - t0;
                 expect(n == shape.files, "the bare delete missed files");
             }
