@@ -71,13 +71,24 @@ inline std::wstring join(const std::wstring& dir, const std::wstring& name) {
     return dir.empty() || dir.back() == L'\\' ? dir + name : dir + L"\\" + name;
 }
 
-// A fresh folder of this process under the system's temporary folder (or under --root).
+// A fresh folder of this process under the system's temporary folder, or under the folder given as --root
+// (written without a trailing backslash: the command line reads \" as a quote).
 inline std::wstring scratchRoot(const wchar_t* label) {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
-    std::wstring root = join(argText(L"--root", temp),
-                             std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
-    CreateDirectoryW(root.c_str(), nullptr);
+    const std::wstring parent = argText(L"--root", temp);
+    const std::wstring root =
+        join(parent, std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
+    if (parent.rfind(L"--", 0) == 0) {
+        std::fprintf(stderr, "--root wants a folder\n");
+        std::exit(2);
+    }
+    // Left by an earlier run that stopped half-way under the same process id, it is used again.
+    if (!CreateDirectoryW(root.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        const unsigned long error = GetLastError();
+        std::fprintf(stderr, "cannot make the scratch folder %s (error %lu)\n", narrow(root).c_str(), error);
+        std::exit(1);
+    }
     return root;
 }
 

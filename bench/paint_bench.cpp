@@ -25,16 +25,6 @@
 
 namespace {
 
-std::wstring argText(const wchar_t* name) {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::wstring value;
-    for (int i = 1; argv && i + 1 < argc; ++i)
-        if (std::wstring(argv[i]) == name) value = argv[i + 1];
-    if (argv) LocalFree(argv);
-    return value;
-}
-
 bool saveBmp(const tk::TBitmap& bitmap, const std::wstring& path) {
     if (bitmap.empty()) return false;
     const int w = bitmap.width(), h = bitmap.height();
@@ -163,7 +153,7 @@ int tilesShown(int entries) {
 int main() {
     const int paints = static_cast<int>(bench::argValue(L"--paints", 200));
     const int rounds = static_cast<int>(bench::argValue(L"--rounds", 5));
-    const std::wstring shots = argText(L"--shot");
+    const std::wstring shots = bench::argText(L"--shot", L"");
 
     const std::wstring root = bench::scratchRoot(L"paint-bench");
     const std::wstring prog = bench::join(root, L"prog");

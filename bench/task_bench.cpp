@@ -167,7 +167,8 @@ double runTask(std::int8_t task, const std::wstring& source, const std::wstring&
 
 int main() {
     const long long files = bench::argValue(L"--files", 20000);
-    // Even, so each side runs first as often as second: the second of a pair was often the slower one here.
+    // A multiple of 4, so each side runs first as often as second (the second of a pair was often the slower
+    // one here) and each delete takes each tree as often.
     const int rounds = static_cast<int>(bench::argValue(L"--rounds", 4));
 
     const std::wstring root = bench::scratchRoot(L"task-bench");
@@ -247,7 +248,8 @@ int main() {
                 dTask = runTask(ptDelete, taskTree, L"");
                 expect(Form2->dialogText == L"Kopia gry została usunęta.",
                        "the delete task did not finish with its closing text");
-                expect(GetFileAttributesW(taskTree.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
+                expect(GetFileAttributesW(taskTree.c_str()) == INVALID_FILE_ATTRIBUTES,
+                       "the delete task left files");
             } else {
                 const double t0 = bench::nowMs();
                 const std::int64_t n = bench::bareDelete(bareTree);

@@ -212,8 +212,8 @@ struct CostlyQueue {
     }
 };
 
-// However dear the window system is, the repaints and emptyings of a task take about a hundredth of its time: once
-// a frame while they are cheap, less often as they cost more, and never less often than every 100 ms.
+// The repaints and emptyings of a task take about a hundredth of its time: once a frame while they are cheap,
+// less often as they cost more, and never less often than every 100 ms, however dear they are.
 TEST_F(ProgressTest, TheReportsKeepTheirShareOfTheTaskWhateverTheWindowSystemCosts) {
     tk::setFrameClock(testClock);
     CostlyQueue queue;

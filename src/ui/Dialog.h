@@ -106,8 +106,8 @@ class TForm2 : public tk::TWindow {
     // cost 150 to 1000 us and a repaint about 200 (task_bench), far more than the same calls in a loop of their
     // own. So the bar is repainted and the queue emptied together, at most once a frame, and less often while
     // the two would take more than a hundredth of the time, never less often than every 100 ms. With a
-    // fortieth the reports took 2.3 to 2.8 % of a task, with a hundredth 1.0 to 1.5 % (task_bench --diagnose),
-    // and the bar still moves 10 to 60 times a second at the costs seen here.
+    // fortieth the reports took 2.3 to 2.8 % of a task, with a hundredth 1.0 to 1.5 % (task_bench
+    // --diagnose); the bar still moves 10 to 30 times a second at those costs, 60 where a pass is cheap.
     tk::BudgetThrottle progressFrame_{16, 100, 100};
 };
 
