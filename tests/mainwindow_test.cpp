@@ -636,12 +636,18 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     EXPECT_EQ(Form1->paintCount, paints);
     ShowWindow(hwnd(), SW_RESTORE);
     // A window manager restores in its own time; the wait only keeps a slow one from failing the test (on a
-    // machine running several displays at once, openbox took more than 5 s).
-    const ULONGLONG until = GetTickCount64() + 15000;
+    // machine running several displays at once, openbox took more than 5 s, and once in a full test run the
+    // window was still minimised after 15 s, so the request is repeated every 5 s).
+    const ULONGLONG start = GetTickCount64();
+    ULONGLONG asked = start;
     tk::Application.processMessages();
-    while (Form1->clientWidth() != 801 && GetTickCount64() < until) {
+    while (Form1->clientWidth() != 801 && GetTickCount64() < start + 15000) {
         Sleep(10);
         tk::Application.processMessages();
+        if (GetTickCount64() - asked >= 5000 && Form1->clientWidth() != 801) {
+            ShowWindow(hwnd(), SW_RESTORE);
+            asked = GetTickCount64();
+        }
     }
     EXPECT_EQ(Form1->clientWidth(), 801);
     EXPECT_GT(Form1->paintCount, paints);
