@@ -77,12 +77,12 @@ inline std::wstring scratchRoot(const wchar_t* label) {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
     const std::wstring parent = argText(L"--root", temp);
-    const std::wstring root =
-        join(parent, std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
     if (parent.rfind(L"--", 0) == 0) {
         std::fprintf(stderr, "--root wants a folder\n");
         std::exit(2);
     }
+    const std::wstring root =
+        join(parent, std::wstring(L"tarrowin-") + label + L"-" + std::to_wstring(GetCurrentProcessId()));
     // Left by an earlier run that stopped half-way under the same process id, it is used again.
     if (!CreateDirectoryW(root.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         const unsigned long error = GetLastError();

@@ -644,7 +644,7 @@ TEST_F(MainWindow, MinimisedPaintsNothingAndRestoringKeepsThePage) {
     while (Form1->clientWidth() != 801 && GetTickCount64() < start + 15000) {
         Sleep(10);
         tk::Application.processMessages();
-        if (GetTickCount64() - asked >= 5000 && Form1->clientWidth() != 801) {
+        if (GetTickCount64() - asked >= 5000) {
             ShowWindow(hwnd(), SW_RESTORE);
             asked = GetTickCount64();
         }
