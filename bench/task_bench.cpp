@@ -6,8 +6,10 @@
 // folder walks with each half of the report, with the whole report and the time inside it added up, and with
 // the bare Win32 calls those halves come down to, so the costs stand apart.
 //
-//   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1] [--root Z:\dev\shm]
+//   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1] [--trials 16] [--root Z:\dev\shm]
 // --root puts the trees elsewhere than the temporary folder: on a RAM disk the disk's own noise drops out.
+// --trials runs only the delete trials below instead of the rounds: where a delete task's time goes beyond the
+// bare loop's, each part against the one before it on copies made for the purpose.
 #include "BenchSupport.h"
 
 #include "store/CopyList.h"
@@ -163,6 +165,62 @@ double runTask(std::int8_t task, const std::wstring& source, const std::wstring&
     return elapsed;
 }
 
+// Trials of four deletes back to back, each of a fresh copy of the tree: the bare loop, deleteDir with a no-op
+// callback, deleteDir with the dialog's report in the running task window, and the whole delete task. The
+// order turns by one each trial and the copies change places every four, so neither going first nor the copy
+// sides with one of them. Each ratio is taken within a trial, so the machine's slow drift cancels out; its
+// swings within seconds do not, and want many trials.
+void deleteTrials(const std::wstring& source, const std::wstring& bare, int trials) {
+    const char* names[] = {"bare DeleteFileW loop", "deleteDir, no-op callback", "deleteDir, dialog's report",
+                           "dialog delete task"};
+    std::vector<double> times[4], againstBare[4], taskAgainstReport, reportAgainstWalk;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::wstring trees[4];
+        for (int v = 0; v < 4; ++v) {
+            trees[v] = bench::join(bare, L"trial" + std::to_wstring(trial) + L"-" + std::to_wstring(v));
+            bench::bareCopy(source, trees[v]);
+        }
+        double ms[4];
+        for (int k = 0; k < 4; ++k) {
+            const int v = (k + trial) % 4;
+            const std::wstring& tree = trees[(v + trial / 4) % 4];
+            if (v == 3) {
+                Form2->taskSource = tree;
+                Form2->InitWindow(wtTask, ptDelete);
+                ms[v] = runTask(ptDelete, tree, L"");
+                expect(GetFileAttributesW(tree.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
+                continue;
+            }
+            if (v == 2) showRunningTask(tree);
+            const double t0 = bench::nowMs();
+            if (v == 0)
+                bench::bareDelete(tree);
+            else
+                expect(deleteDir(tree, v == 1 ? ignoreProgress : dialogReport), "deleteDir failed in a trial");
+            ms[v] = bench::nowMs() - t0;
+            if (v == 2) {
+                Form2->hide();
+                tk::Application.processMessages();
+            }
+        }
+        std::printf("trial %d:", trial + 1);
+        for (int v = 0; v < 4; ++v) {
+            times[v].push_back(ms[v]);
+            againstBare[v].push_back(ms[0] > 0 ? ms[v] / ms[0] : 0);
+            std::printf(" %s %.0f ms%s", names[v], ms[v], v < 3 ? ";" : "\n");
+        }
+        taskAgainstReport.push_back(ms[2] > 0 ? ms[3] / ms[2] : 0);
+        reportAgainstWalk.push_back(ms[1] > 0 ? ms[2] / ms[1] : 0);
+        std::fflush(stdout);
+    }
+    for (int v = 1; v < 4; ++v)
+        std::printf("trials: %s median %.1f ms, within a trial %.3f x the bare loop (median)\n", names[v],
+                    bench::median(times[v]), bench::median(againstBare[v]));
+    std::printf("trials: bare loop median %.1f ms; within a trial, deleteDir with the report %.3f x deleteDir with "
+                "the no-op, the whole task %.3f x deleteDir with the report (medians)\n",
+                bench::median(times[0]), bench::median(reportAgainstWalk), bench::median(taskAgainstReport));
+}
+
 } // namespace
 
 int main() {
@@ -197,7 +255,18 @@ int main() {
     Form1->show();
     tk::Application.processMessages();
     const std::wstring store = storeFolder();
+    auto tearDown = [&] {
+        destroyDialog();
+        destroyMainWindow();
+        setProgramFolderOverride(L"");
+        bench::bareDelete(root);
+    };
     if (bench::argValue(L"--diagnose", 0)) diagnose(source, bare, shape.files);
+    if (const long long trials = bench::argValue(L"--trials", 0)) {
+        deleteTrials(source, bare, static_cast<int>(trials));
+        tearDown();
+        return failed ? 1 : 0;
+    }
 
     std::vector<double> copyTask, copyBare, deleteTask, deleteBare, confirm, copyWalk, deleteWalk;
     for (int round = 1; round <= rounds; ++round) {
@@ -336,11 +405,7 @@ int main() {
                 "whole repaint of the task window %.1f us, of which the copy of the finished picture to the window "
                 "%.1f us\n",
                 perReport, perRepaint, perPump, perPaint, perBlit);
-
-    destroyDialog();
-    destroyMainWindow();
-    setProgramFolderOverride(L"");
-    bench::bareDelete(root);
+    tearDown();
 
     const double n = static_cast<double>(shape.files);
     const double mCopyTask = bench::median(copyTask), mCopyBare = bench::median(copyBare);
