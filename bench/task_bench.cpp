@@ -8,8 +8,8 @@
 //
 //   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1] [--trials 16] [--root Z:\dev\shm]
 // --root puts the trees elsewhere than the temporary folder: on a RAM disk the disk's own noise drops out.
-// --trials runs only the delete trials below instead of the rounds: where a delete task's time goes beyond the
-// bare loop's, each part against the one before it on copies made for the purpose.
+// --trials runs only the delete trials below instead of the rounds (and prints no RESULT lines): where a delete
+// task's time goes beyond the bare loop's, each part against the one before it. Take a multiple of 4.
 #include "BenchSupport.h"
 
 #include "store/CopyList.h"
@@ -165,60 +165,78 @@ double runTask(std::int8_t task, const std::wstring& source, const std::wstring&
     return elapsed;
 }
 
+// Each task ran right beside its baseline, so the ratio of each pair escapes most of the machine's drift,
+// which the ratio of the medians does not. Prints every pair's ratio and their median.
+void pairedRatios(const char* what, const std::vector<double>& measured, const std::vector<double>& baseline) {
+    std::vector<double> ratios;
+    std::printf("%s:", what);
+    for (std::size_t i = 0; i < measured.size() && i < baseline.size(); ++i) {
+        if (baseline[i] <= 0) continue;
+        ratios.push_back(measured[i] / baseline[i]);
+        std::printf(" %.3f", ratios.back());
+    }
+    std::printf(" (median %.3f)\n", ratios.empty() ? 0.0 : bench::median(ratios));
+}
+
 // Trials of four deletes back to back, each of a fresh copy of the tree: the bare loop, deleteDir with a no-op
-// callback, deleteDir with the dialog's report in the running task window, and the whole delete task. The
-// order turns by one each trial and the copies change places every four, so neither going first nor the copy
-// sides with one of them. Each ratio is taken within a trial, so the machine's slow drift cancels out; its
-// swings within seconds do not, and want many trials.
-void deleteTrials(const std::wstring& source, const std::wstring& bare, int trials) {
+// callback, deleteDir with the dialog's report in the running task window, and the whole delete task. Every
+// four trials each goes first once, follows each of the others once, and deletes each copy (by the order they
+// were made) once, so neither place nor neighbour nor copy sides with one of them; each copy is counted once
+// before its delete starts, as the task window counts it. Ratios are taken within a trial, where the
+// machine's slow drift cancels out; its swings within seconds do not, and want many trials.
+void deleteTrials(const std::wstring& source, const std::wstring& bare, std::int64_t files, int trials) {
+    enum { bareLoop, walk, walkWithReport, task };
+    static const int orders[4][4] = {{0, 1, 3, 2}, {1, 2, 0, 3}, {2, 3, 1, 0}, {3, 0, 2, 1}};
     const char* names[] = {"bare DeleteFileW loop", "deleteDir, no-op callback", "deleteDir, dialog's report",
                            "dialog delete task"};
-    std::vector<double> times[4], againstBare[4], taskAgainstReport, reportAgainstWalk;
+    std::vector<double> times[4];
     for (int trial = 0; trial < trials; ++trial) {
         std::wstring trees[4];
-        for (int v = 0; v < 4; ++v) {
-            trees[v] = bench::join(bare, L"trial" + std::to_wstring(trial) + L"-" + std::to_wstring(v));
-            bench::bareCopy(source, trees[v]);
+        for (int c = 0; c < 4; ++c) {
+            trees[c] = bench::join(bare, L"trial" + std::to_wstring(trial) + L"-" + std::to_wstring(c));
+            bench::bareCopy(source, trees[c]);
         }
         double ms[4];
-        for (int k = 0; k < 4; ++k) {
-            const int v = (k + trial) % 4;
-            const std::wstring& tree = trees[(v + trial / 4) % 4];
-            if (v == 3) {
+        for (int v : orders[trial % 4]) {
+            const std::wstring& tree = trees[(v + trial) % 4];
+            if (v == task) {
                 Form2->taskSource = tree;
-                Form2->InitWindow(wtTask, ptDelete);
                 ms[v] = runTask(ptDelete, tree, L"");
-                expect(GetFileAttributesW(tree.c_str()) == INVALID_FILE_ATTRIBUTES, "the delete task left files");
-                continue;
+                expect(Form2->dialogText == L"Kopia gry została usunęta.",
+                       "the delete task did not finish with its closing text");
+            } else {
+                std::int64_t bytes = 0, counted = 0;
+                if (v == walkWithReport)
+                    showRunningTask(tree);
+                else
+                    measureDir(tree, bytes, counted);
+                const double t0 = bench::nowMs();
+                if (v == bareLoop)
+                    expect(bench::bareDelete(tree) == files, "the bare delete missed files");
+                else
+                    expect(deleteDir(tree, v == walk ? ignoreProgress : dialogReport), "deleteDir failed");
+                ms[v] = bench::nowMs() - t0;
+                if (v == walkWithReport) {
+                    Form2->hide();
+                    tk::Application.processMessages();
+                }
             }
-            if (v == 2) showRunningTask(tree);
-            const double t0 = bench::nowMs();
-            if (v == 0)
-                bench::bareDelete(tree);
-            else
-                expect(deleteDir(tree, v == 1 ? ignoreProgress : dialogReport), "deleteDir failed in a trial");
-            ms[v] = bench::nowMs() - t0;
-            if (v == 2) {
-                Form2->hide();
-                tk::Application.processMessages();
-            }
+            expect(GetFileAttributesW(tree.c_str()) == INVALID_FILE_ATTRIBUTES, "a delete of a trial left files");
         }
         std::printf("trial %d:", trial + 1);
         for (int v = 0; v < 4; ++v) {
             times[v].push_back(ms[v]);
-            againstBare[v].push_back(ms[0] > 0 ? ms[v] / ms[0] : 0);
             std::printf(" %s %.0f ms%s", names[v], ms[v], v < 3 ? ";" : "\n");
         }
-        taskAgainstReport.push_back(ms[2] > 0 ? ms[3] / ms[2] : 0);
-        reportAgainstWalk.push_back(ms[1] > 0 ? ms[2] / ms[1] : 0);
         std::fflush(stdout);
     }
-    for (int v = 1; v < 4; ++v)
-        std::printf("trials: %s median %.1f ms, within a trial %.3f x the bare loop (median)\n", names[v],
-                    bench::median(times[v]), bench::median(againstBare[v]));
-    std::printf("trials: bare loop median %.1f ms; within a trial, deleteDir with the report %.3f x deleteDir with "
-                "the no-op, the whole task %.3f x deleteDir with the report (medians)\n",
-                bench::median(times[0]), bench::median(reportAgainstWalk), bench::median(taskAgainstReport));
+    for (int v = 0; v < 4; ++v)
+        std::printf("trials: %s, median %.1f ms\n", names[v], bench::median(times[v]));
+    pairedRatios("trials: deleteDir against the bare loop", times[walk], times[bareLoop]);
+    pairedRatios("trials: deleteDir with the report against deleteDir with the no-op", times[walkWithReport],
+                 times[walk]);
+    pairedRatios("trials: the whole task against deleteDir with the report", times[task], times[walkWithReport]);
+    pairedRatios("trials: the whole task against the bare loop", times[task], times[bareLoop]);
 }
 
 } // namespace
@@ -262,8 +280,8 @@ int main() {
         bench::bareDelete(root);
     };
     if (bench::argValue(L"--diagnose", 0)) diagnose(source, bare, shape.files);
-    if (const long long trials = bench::argValue(L"--trials", 0)) {
-        deleteTrials(source, bare, static_cast<int>(trials));
+    if (const long long trials = bench::argValue(L"--trials", 0); trials > 0) {
+        deleteTrials(source, bare, shape.files, static_cast<int>(trials));
         tearDown();
         return failed ? 1 : 0;
     }
@@ -413,20 +431,8 @@ int main() {
     std::printf("per file: copy task %.1f us, bare %.1f us; delete task %.1f us, bare %.1f us\n", mCopyTask * 1000 / n,
                 mCopyBare * 1000 / n, mDelTask * 1000 / n, mDelBare * 1000 / n);
     std::printf("confirmation window (measuring the tree before \"Tak\"): median %.1f ms\n", bench::median(confirm));
-    // Each round's task and bare loop ran back to back, so their ratio escapes most of the machine's drift from
-    // round to round, which the ratio of the medians does not.
-    auto roundByRound = [](const char* what, const std::vector<double>& task, const std::vector<double>& bareLoop) {
-        std::vector<double> ratios;
-        std::printf("%s, round by round:", what);
-        for (std::size_t i = 0; i < task.size() && i < bareLoop.size(); ++i) {
-            if (bareLoop[i] <= 0) continue;
-            ratios.push_back(task[i] / bareLoop[i]);
-            std::printf(" %.3f", ratios.back());
-        }
-        std::printf(" (median %.3f)\n", ratios.empty() ? 0.0 : bench::median(ratios));
-    };
-    roundByRound("copy task against the bare loop", copyTask, copyBare);
-    roundByRound("delete task against the bare loop", deleteTask, deleteBare);
+    pairedRatios("copy task against the bare loop, round by round", copyTask, copyBare);
+    pairedRatios("delete task against the bare loop, round by round", deleteTask, deleteBare);
     bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.05");
     bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.10");
     bench::result("copy task, dialog's share", "dialog copy task", "copyDir, no-op callback", mCopyTask,
