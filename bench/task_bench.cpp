@@ -165,8 +165,8 @@ double runTask(std::int8_t task, const std::wstring& source, const std::wstring&
     return elapsed;
 }
 
-// Each task ran right beside its baseline, so the ratio of each pair escapes most of the machine's drift,
-// which the ratio of the medians does not. Prints every pair's ratio and their median.
+// Each measurement ran right beside its baseline, so the ratio of each pair escapes most of the machine's
+// drift, which the ratio of the medians does not. Prints every pair's ratio and their median.
 void pairedRatios(const char* what, const std::vector<double>& measured, const std::vector<double>& baseline) {
     std::vector<double> ratios;
     std::printf("%s:", what);
