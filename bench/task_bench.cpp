@@ -28,6 +28,14 @@ namespace {
 
 void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 
+// The task window counts its tree when it opens, before "Tak". Under Wine a tree counted just before made a
+// bare delete of it slower (about 1.07 x, paired), so every timed walk here starts on a tree counted the same
+// way, and no side is timed on a tree the others never counted.
+void countLikeTheTaskWindow(const std::wstring& tree) {
+    std::int64_t bytes = 0, files = 0;
+    measureDir(tree, bytes, files);
+}
+
 // The task window as it looks while a task runs: "Tak" and "Nie" (buttons 1 and 2) hidden, the running text.
 void showRunningTask(const std::wstring& source) {
     Form2->taskSource = source;
@@ -205,11 +213,10 @@ void deleteTrials(const std::wstring& source, const std::wstring& bare, std::int
                 expect(Form2->dialogText == L"Kopia gry została usunęta.",
                        "the delete task did not finish with its closing text");
             } else {
-                std::int64_t bytes = 0, counted = 0;
                 if (v == walkWithReport)
                     showRunningTask(tree);
                 else
-                    measureDir(tree, bytes, counted);
+                    countLikeTheTaskWindow(tree);
                 const double t0 = bench::nowMs();
                 if (v == bareLoop)
                     expect(bench::bareDelete(tree) == files, "the bare delete missed files");
@@ -302,6 +309,7 @@ int main() {
                        "the copy task did not finish with its closing text");
                 expect(Form2->progressDone == shape.files, "the copy task did not count every file");
             } else {
+                countLikeTheTaskWindow(source);
                 const double t0 = bench::nowMs();
                 const std::int64_t n = bench::bareCopy(source, bareCopyPath);
                 tBare = bench::nowMs() - t0;
@@ -311,9 +319,11 @@ int main() {
 
         // The folder walk alone, into a third tree that the walk alone deletes again.
         const std::wstring walkName = L"walk" + std::to_wstring(round);
+        countLikeTheTaskWindow(source);
         const double w0 = bench::nowMs();
         expect(copyDir(source, bare, walkName, ignoreProgress), "copyDir with a no-op callback failed");
         const double tWalk = bench::nowMs() - w0;
+        countLikeTheTaskWindow(bench::join(bare, walkName));
         const double w1 = bench::nowMs();
         expect(deleteDir(bench::join(bare, walkName), ignoreProgress), "deleteDir with a no-op callback failed");
         const double dWalk = bench::nowMs() - w1;
@@ -338,6 +348,7 @@ int main() {
                 expect(GetFileAttributesW(taskTree.c_str()) == INVALID_FILE_ATTRIBUTES,
                        "the delete task left files");
             } else {
+                countLikeTheTaskWindow(bareTree);
                 const double t0 = bench::nowMs();
                 const std::int64_t n = bench::bareDelete(bareTree);
                 dBare = bench::nowMs() - t0;
