@@ -4,7 +4,8 @@
 // deleteDir with a callback that does nothing, which tells the dialog's share from the folder walk's. At the
 // end, one progress report and the steps of one repaint are timed on their own; --diagnose also times the
 // folder walks with each half of the report, with the whole report and the time inside it added up, and with
-// the bare Win32 calls those halves come down to, so the costs stand apart.
+// the bare Win32 calls those halves come down to, so the costs stand apart. Each timed walk starts on a tree
+// just counted, untimed, as the task window counts the task's when it opens.
 //
 //   task_bench.exe [--files 20000] [--rounds 4] [--diagnose 1] [--trials 16] [--root Z:\dev\shm]
 // --root puts the trees elsewhere than the temporary folder: on a RAM disk the disk's own noise drops out.
@@ -28,9 +29,9 @@ namespace {
 
 void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 
-// The task window counts its tree when it opens, before "Tak". Under Wine a tree counted just before made a
-// bare delete of it slower (about 1.07 x, paired), so every timed walk here starts on a tree counted the same
-// way, and no side is timed on a tree the others never counted.
+// The task window counts its tree when it opens, before "Tak". Under Wine a tree counted just before deleted
+// 4-7 % slower (paired trials, 5,000 files); copies showed nothing of the kind and are counted only to keep the
+// sides alike.
 void countLikeTheTaskWindow(const std::wstring& tree) {
     std::int64_t bytes = 0, files = 0;
     measureDir(tree, bytes, files);
@@ -123,8 +124,9 @@ void diagnose(const std::wstring& source, const std::wstring& bare, std::int64_t
             const double tCopy = bench::nowMs() - t0;
             const double copyInside = insideReports;
             insideReports = 0;
-            // The copy's last report showed "OK"; the delete starts from the running window again.
-            showRunningTask(source);
+            // The copy's last report showed "OK"; the delete starts from the running window again, which
+            // counts the tree it shows.
+            showRunningTask(bench::join(bare, name));
             const double t1 = bench::nowMs();
             deleteDir(bench::join(bare, name), v.proc);
             const double tDelete = bench::nowMs() - t1;
@@ -156,13 +158,16 @@ void expect(bool condition, const char* what) {
 }
 
 // Opens the task window as the "Kopiuj" and "Usuń" commands do, then presses "Tak" the way Enter does; the
-// time runs from the press to the closing text with "OK".
-double runTask(std::int8_t task, const std::wstring& source, const std::wstring& target) {
+// time runs from the press to the closing text with "OK". opening, when given, gets the time the window took
+// to open, which is where it counts the tree.
+double runTask(std::int8_t task, const std::wstring& source, const std::wstring& target, double* opening = nullptr) {
     Form2->taskSource = source;
     Form2->taskTarget = target;
     Form2->taskFromDefault = false;
     Form2->dialogText = L"Czy na pewno?";
+    const double opened = bench::nowMs();
     Form2->InitWindow(wtTask, task);
+    if (opening) *opening = bench::nowMs() - opened;
     Form2->show();
     tk::Application.processMessages();
     const double start = bench::nowMs();
@@ -208,7 +213,6 @@ void deleteTrials(const std::wstring& source, const std::wstring& bare, std::int
         for (int v : orders[trial % 4]) {
             const std::wstring& tree = trees[(v + trial) % 4];
             if (v == task) {
-                Form2->taskSource = tree;
                 ms[v] = runTask(ptDelete, tree, L"");
                 expect(Form2->dialogText == L"Kopia gry została usunęta.",
                        "the delete task did not finish with its closing text");
@@ -335,14 +339,10 @@ int main() {
         const bool swapTrees = (round - 1) / 2 % 2 == 1;
         const std::wstring taskTree = swapTrees ? bareCopyPath : taskCopyPath;
         const std::wstring bareTree = swapTrees ? taskCopyPath : bareCopyPath;
-        const double c0 = bench::nowMs();
-        Form2->taskSource = taskTree;
-        Form2->InitWindow(wtTask, ptDelete);
-        const double tConfirm = bench::nowMs() - c0;
-
+        double tConfirm = 0;
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == taskFirst) {
-                dTask = runTask(ptDelete, taskTree, L"");
+                dTask = runTask(ptDelete, taskTree, L"", &tConfirm);
                 expect(Form2->dialogText == L"Kopia gry została usunęta.",
                        "the delete task did not finish with its closing text");
                 expect(GetFileAttributesW(taskTree.c_str()) == INVALID_FILE_ATTRIBUTES,
