@@ -30,8 +30,8 @@ namespace {
 void ignoreProgress(std::uint8_t, std::int64_t, std::int64_t) {}
 
 // The task window counts its tree when it opens, before "Tak". Under Wine a tree counted just before deleted
-// 4-7 % slower (paired trials, 5,000 files); copies showed nothing of the kind and are counted only to keep the
-// sides alike.
+// 4-7 % slower (paired trials, 5,000 files); a copy of a counted source only about 1 % slower, so the copies
+// are counted mostly to keep the sides alike.
 void countLikeTheTaskWindow(const std::wstring& tree) {
     std::int64_t bytes = 0, files = 0;
     measureDir(tree, bytes, files);
