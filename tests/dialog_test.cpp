@@ -236,11 +236,16 @@ TEST_F(DialogTest, KeyboardFocusAtOpening) {
         SCOPED_TRACE(int(c.windowType));
         HWND focus = nullptr;
         Form2->InitWindow(c.windowType, ptNone);
+        // Under Wine and a window manager an opening can pass through a moment with no active window (the
+        // last dialog's hide hands the X focus away before the new one is mapped); keys typed then reach no
+        // window of the program whatever it focused, so the focus is read once the dialog is active.
         DialogScript script;
-        script.next([&] {
-            focus = GetFocus();
-            queueKey(VK_ESCAPE);
-        });
+        script.next(
+            [&] {
+                focus = GetFocus();
+                queueKey(VK_ESCAPE);
+            },
+            [] { return GetActiveWindow() == Form2->handle(); });
         Form2->showModal();
         EXPECT_EQ(focus, c.expected);
     }
