@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The folders are the layers: the store at the bottom, the launch on it, the toolkit beside them, the windows on
-# top. A file may include its own layer and those below it, never one above (the toolkit knows the store's one
-# error type, which its error report describes); and no header of the store, the launch or the windows hands out a
+# top. A file may include its own layer and those below it, never one above; and no header of the store, the launch or the windows hands out a
 # mutable variable, except the few named here.
 # Usage: bash tests/layers_check.sh SOURCE_DIR [BUILD_DIR]
 # With CHECK_ROOT set, looks at that tree instead of SOURCE_DIR/src (the check of the check uses it).
@@ -47,7 +46,6 @@ while IFS=$'\t' read -r rel target; do
   own=$(layer_of "$rel")
   layer=$(layer_of "$target")
   [ -n "$own" ] && [ -n "$layer" ] || continue
-  [ "$own" = ui/toolkit ] && [ "$target" = store/IoError.h ] && continue
   case " $(allowed "$own") " in
     *" $layer "*) ;;
     *) fail "$rel includes \"$target\": the $own layer may include only from: $(allowed "$own")" ;;

@@ -1,12 +1,11 @@
 #include "ui/toolkit/Window.h"
 
-#include "store/IoError.h"
-
 #include <commctrl.h>
 #include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 namespace tk {
@@ -602,8 +601,11 @@ void TApplication::processMessages() {
 }
 
 void TApplication::showException(const std::exception& e) {
-    const auto* io = dynamic_cast<const IoError*>(&e);
-    lastErrorReport = io ? systemMessage(io->code) : widen(e.what());
+    // An error in the platform's own code space is told in the system's words; any other by its text.
+    const auto* failure = dynamic_cast<const std::system_error*>(&e);
+    lastErrorReport = failure && failure->code().category() == std::system_category()
+                          ? systemMessage(static_cast<unsigned long>(failure->code().value()))
+                          : widen(e.what());
     if (silentErrorReports) return;
     HWND owner = GetActiveWindow();
     // The box runs a modal loop of its own: an activation meanwhile waits for it like for any dialog.
