@@ -1,6 +1,6 @@
 #include "store/FileSystem.h"
 
-#include "store/DirUtil.h"
+#include "store/Path.h"
 #include "store/UniqueHandle.h"
 
 #include <windows.h>
@@ -25,24 +25,6 @@ const wchar_t* sysPath(const std::wstring& path, std::wstring& scratch) {
 }
 
 } // namespace
-
-std::wstring withTrailingBackslash(const std::wstring& path) {
-    if (!path.empty() && path.back() == L'\\') return path;
-    std::wstring result;
-    result.reserve(path.size() + 1);
-    result = path;
-    result += L'\\';
-    return result;
-}
-
-std::wstring joinPath(const std::wstring& dir, const std::wstring& name) {
-    std::wstring result;
-    result.reserve(dir.size() + 1 + name.size());
-    result = dir;
-    if (result.empty() || result.back() != L'\\') result += L'\\';
-    result += name;
-    return result;
-}
 
 std::wstring longPath(const std::wstring& path) {
     if (path.size() < kLongPathFrom || hasPrefix(path)) return path;

@@ -1,12 +1,12 @@
 #pragma once
 // The only place (with the toolkit) that calls the Win32 file APIs. Callers pass plain paths; the long-path
 // prefix is added here, so no caller ever sees or builds it.
+#include "store/Path.h" // joinPath and withTrailingBackslash, which every caller builds its paths with
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-std::wstring withTrailingBackslash(const std::wstring& path);             // "" -> "\\"
-std::wstring joinPath(const std::wstring& dir, const std::wstring& name); // withTrailingBackslash(dir)+name
 std::wstring longPath(const std::wstring& path); // \\?\ form when needed; callers never use it
 
 // A reparse point that names another place (symbolic link, junction, and the like) carries this bit in its
