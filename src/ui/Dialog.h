@@ -114,8 +114,8 @@ class TForm2 : public tk::TWindow {
 // The program's one dialog, made by createDialog and gone after destroyDialog.
 extern std::unique_ptr<TForm2> Form2;
 
-// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded;
-// from then on the store and the launch speak to the user through the windows (installWindowsHosts).
+// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded.
+// The store and the launch speak to the user through it once start-up has installed the windows' hosts.
 void createDialog(TResources& resources);
 void destroyDialog();
 
