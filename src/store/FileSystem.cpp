@@ -1,7 +1,7 @@
 #include "store/FileSystem.h"
 
+#include "base/Handles.h"
 #include "store/Path.h"
-#include "store/UniqueHandle.h"
 
 #include <windows.h>
 

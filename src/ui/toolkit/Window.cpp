@@ -444,7 +444,7 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, box->textColor_);
         SetBkColor(dc, box->backColor_);
-        return reinterpret_cast<LRESULT>(box->background_);
+        return reinterpret_cast<LRESULT>(box->background_.get());
     }
     default:
         break;
@@ -458,7 +458,6 @@ TTextBox::~TTextBox() {
         RemovePropW(hwnd_, kTextBoxProp);
         DestroyWindow(hwnd_);
     }
-    if (background_) DeleteObject(background_);
 }
 
 void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, int newHeight) {
@@ -494,8 +493,7 @@ void TTextBox::setFont(const std::wstring& face, int points, COLORREF color) {
 
 void TTextBox::setBackground(COLORREF color) {
     backColor_ = color;
-    if (background_) DeleteObject(background_);
-    background_ = CreateSolidBrush(color);
+    background_.reset(CreateSolidBrush(color));
     if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

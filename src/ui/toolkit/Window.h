@@ -3,6 +3,7 @@
 // the window half of the toolkit. Only this layer knows window classes and message loops.
 #include <windows.h>
 
+#include "base/Handles.h"
 #include "ui/toolkit/Canvas.h"
 
 #include <functional>
@@ -140,7 +141,7 @@ private:
     static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     friend class TWindow;
     HWND hwnd_ = nullptr;
-    HBRUSH background_ = nullptr;
+    gdi_object<HBRUSH> background_;
     COLORREF textColor_ = 0xFFFFFF;
     COLORREF backColor_ = 0;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
