@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The folders are the layers: the owners of the system's handles (base) under everything, the store on them,
-# the launch on the store, the toolkit beside those two on base, the windows on top. A file may include its own
-# layer and those below it, never one above; and no header of the store, the launch or the windows hands out a
-# mutable variable, except the few named here.
+# The folders are the layers: base (the owners of the system's handles, the accommodations for Wine) under
+# everything, the store on it, the launch on the store, the toolkit beside those two on base, the windows on
+# top. A file may include its own layer and those below it, never one above; and no header of the store, the
+# launch or the windows hands out a mutable variable, except the few named here.
 # Usage: bash tests/layers_check.sh SOURCE_DIR [BUILD_DIR]
 # With CHECK_ROOT set, looks at that tree instead of SOURCE_DIR/src (the check of the check uses it).
 set -uo pipefail

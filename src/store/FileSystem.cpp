@@ -1,6 +1,7 @@
 #include "store/FileSystem.h"
 
 #include "base/Handles.h"
+#include "base/WineQuirks.h"
 #include "store/Path.h"
 
 #include <windows.h>
@@ -65,11 +66,6 @@ void fillEntry(const WIN32_FIND_DATAW& data, DirEntry& entry) {
     // dwReserved0 holds the tag only under the reparse attribute; otherwise it is undefined.
     entry.reparseTag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
     if (entrySeam != nullptr) entrySeam(entry);
-}
-
-bool underWine() {
-    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
 }
 
 } // namespace
@@ -137,7 +133,7 @@ bool removeFolder(const std::wstring& path) {
 }
 
 bool removeLink(const std::wstring& path) {
-    if (underWine()) return false;
+    if (wine::underWine()) return false;
     std::wstring scratch;
     return RemoveDirectoryW(sysPath(path, scratch)) != 0;
 }
