@@ -31,8 +31,8 @@ struct DirEntry {
 // read or stopped on an error before its last entry, Stopped when onEntry asked it to.
 enum class Enumeration { Ended, Stopped, Missing, Failed };
 
-// Enumerates dir's entries matching pattern (e.g. L"*") in file-system order with the classic attribute-mask
-// rule: an entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
+// Enumerates dir's entries matching pattern (e.g. L"*") in file-system order with the attribute-mask rule: an
+// entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
 // left out (mask 511: nothing left out; mask 16: hidden/system left out, folders and plain files listed).
 // "." and ".." ARE reported (callers skip them). onEntry returns false to stop early.
 // dir is read only before the first entry, so onEntry may change the string passed as dir (the walks reuse

@@ -43,8 +43,8 @@ void writeEmbeddedFont(const std::wstring& path) {
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
-// window elsewhere would hang our start-up, and even with a time-out the round of answers cost about 12 ms of
-// every start under Wine (startup_bench). The notice is advisory and asks for no answer, so it is only queued.
+// window elsewhere would hang our start-up, and even with a time-out every start would wait for the round of
+// answers. The notice is advisory and asks for no answer, so it is only queued.
 void broadcastFontChange() { SendNotifyMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); }
 
 } // namespace

@@ -77,7 +77,7 @@ void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     try {
         onCreate();
         created_ = true;
-        // The first size event, as a freshly made window of the classic toolkit gets it.
+        // A window hears one size event as soon as it is made, so its layout never waits for a first resize.
         onResize();
     } catch (const std::exception& e) {
         created_ = true;
@@ -336,7 +336,8 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onMouseDown(MouseButton::Left, x, y);
         return 0;
     case WM_LBUTTONDBLCLK:
-        // As the classic toolkit did: the double-click event, then the second press.
+        // A double click is the double-click event and then the second press: the press handlers see every
+        // press.
         SetCapture(hwnd_);
         onDblClick();
         onMouseDown(MouseButton::Left, x, y);
