@@ -16,6 +16,7 @@
 #include "ui/MainLayout.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <algorithm>
@@ -176,6 +177,7 @@ int main() {
     bench::resources().installFont();
     bench::resources().loadBitmaps();
     createDialog(bench::resources());
+    installWindowsHosts();
     SetCursorPos(0, 0);
     createMainWindow(bench::resources());
     Form1->show();

@@ -19,6 +19,7 @@
 #include "ui/MainLayout.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ int split() {
     });
     step("loadBitmaps", [] { bench::resources().loadBitmaps(); });
     step("createDialog", [] { createDialog(bench::resources()); });
+    installWindowsHosts();
     step("createMainWindow (with the first refresh)", [] { createMainWindow(bench::resources()); });
     step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });
     step("show and the first paint", [] {

@@ -19,6 +19,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <cstdio>
@@ -280,6 +281,7 @@ int main() {
     bench::resources().installFont();
     bench::resources().loadBitmaps();
     createDialog(bench::resources());
+    installWindowsHosts();
     createMainWindow(bench::resources());
     Form1->show();
     tk::Application.processMessages();

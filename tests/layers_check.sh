@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The folders are the layers: the store at the bottom, the launch on it, the toolkit beside them, the windows on
-# top. A file may include its own layer and those below it, never one above (the toolkit knows the store's one
-# error type, which its error report describes); and no header of the store, the launch or the windows hands out a
-# mutable variable, except the few named here.
+# The folders are the layers: base (the owners of the system's handles, the accommodations for Wine) under
+# everything, the store on it, the launch on the store, the toolkit beside those two on base, the windows on
+# top. A file may include its own layer and those below it, never one above; and no header of the store, the
+# launch or the windows hands out a mutable variable, except the few named here.
 # Usage: bash tests/layers_check.sh SOURCE_DIR [BUILD_DIR]
 # With CHECK_ROOT set, looks at that tree instead of SOURCE_DIR/src (the check of the check uses it).
 set -uo pipefail
@@ -12,10 +12,11 @@ root=${CHECK_ROOT:-$SRC/src}
 # Which project folders a file of a layer may include from.
 allowed() {
   case "$1" in
-    store) echo "store" ;;
-    launch) echo "store launch" ;;
-    ui/toolkit) echo "ui/toolkit" ;;
-    ui) echo "store launch ui ui/toolkit" ;;
+    base) echo "base" ;;
+    store) echo "base store" ;;
+    launch) echo "base store launch" ;;
+    ui/toolkit) echo "base ui/toolkit" ;;
+    ui) echo "base store launch ui ui/toolkit" ;;
   esac
 }
 
@@ -23,7 +24,7 @@ allowed() {
 layer_of() {
   case "$1" in
     ui/toolkit/*) echo "ui/toolkit" ;;
-    store/* | launch/* | ui/*) echo "${1%%/*}" ;;
+    base/* | store/* | launch/* | ui/*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
 }
@@ -47,7 +48,6 @@ while IFS=$'\t' read -r rel target; do
   own=$(layer_of "$rel")
   layer=$(layer_of "$target")
   [ -n "$own" ] && [ -n "$layer" ] || continue
-  [ "$own" = ui/toolkit ] && [ "$target" = store/IoError.h ] && continue
   case " $(allowed "$own") " in
     *" $layer "*) ;;
     *) fail "$rel includes \"$target\": the $own layer may include only from: $(allowed "$own")" ;;

@@ -9,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 #include "ui/Startup.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <gtest/gtest.h>
@@ -490,6 +491,7 @@ TEST(StartupTest, CreationCompletesAfterARefreshThatFailed) {
     lookResources().installFont();
     lookResources().loadBitmaps();
     createDialog(lookResources());
+    installWindowsHosts();
     tk::Application.silentErrorReports = true;
     tk::Application.lastErrorReport.clear();
 

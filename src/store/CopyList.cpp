@@ -36,8 +36,8 @@ std::int32_t TMCList::add(const std::wstring& Name, const std::wstring& Descr, c
     entry.dirName = dirName;
     entry.Name = Name;
     entry.Descr = Descr;
-    // Floating point and a 32-bit floor, as the classic program computed it; equal to whole megabytes
-    // for every real folder size.
+    // The megabytes in floating point, floored and held in 32 bits: for every real folder size, its whole
+    // megabytes.
     const double megabytes = static_cast<double>(sizeBytes) / 1024.0 / 1024.0;
     entry.Size = static_cast<std::int64_t>(static_cast<std::int32_t>(std::floor(megabytes)));
     return ItemsCount - 1;

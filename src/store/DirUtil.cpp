@@ -279,15 +279,6 @@ class DeleteWalk {
 
 } // namespace
 
-std::wstring parentDir(const std::wstring& path) {
-    std::size_t i = path.size(); // 1-based position of the last separator, 0 when there is none
-    while (i > 0 && path[i - 1] != L'\\' && path[i - 1] != L':')
-        --i;
-    // The trailing backslash goes, except the one of a drive's root (C:\) or of a leading \\.
-    if (i > 1 && path[i - 1] == L'\\' && path[i - 2] != L'\\' && path[i - 2] != L':') --i;
-    return path.substr(0, i);
-}
-
 bool isValidDirName(const std::wstring& name) {
     for (wchar_t c : name) {
         switch (c) {

@@ -1,7 +1,8 @@
 #include "store/FileSystem.h"
 
-#include "store/DirUtil.h"
-#include "store/UniqueHandle.h"
+#include "base/Handles.h"
+#include "base/WineQuirks.h"
+#include "store/Path.h"
 
 #include <windows.h>
 
@@ -25,24 +26,6 @@ const wchar_t* sysPath(const std::wstring& path, std::wstring& scratch) {
 }
 
 } // namespace
-
-std::wstring withTrailingBackslash(const std::wstring& path) {
-    if (!path.empty() && path.back() == L'\\') return path;
-    std::wstring result;
-    result.reserve(path.size() + 1);
-    result = path;
-    result += L'\\';
-    return result;
-}
-
-std::wstring joinPath(const std::wstring& dir, const std::wstring& name) {
-    std::wstring result;
-    result.reserve(dir.size() + 1 + name.size());
-    result = dir;
-    if (result.empty() || result.back() != L'\\') result += L'\\';
-    result += name;
-    return result;
-}
 
 std::wstring longPath(const std::wstring& path) {
     if (path.size() < kLongPathFrom || hasPrefix(path)) return path;
@@ -83,11 +66,6 @@ void fillEntry(const WIN32_FIND_DATAW& data, DirEntry& entry) {
     // dwReserved0 holds the tag only under the reparse attribute; otherwise it is undefined.
     entry.reparseTag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
     if (entrySeam != nullptr) entrySeam(entry);
-}
-
-bool underWine() {
-    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
 }
 
 } // namespace
@@ -155,7 +133,7 @@ bool removeFolder(const std::wstring& path) {
 }
 
 bool removeLink(const std::wstring& path) {
-    if (underWine()) return false;
+    if (wine::underWine()) return false;
     std::wstring scratch;
     return RemoveDirectoryW(sysPath(path, scratch)) != 0;
 }

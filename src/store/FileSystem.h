@@ -1,12 +1,12 @@
 #pragma once
 // The only place (with the toolkit) that calls the Win32 file APIs. Callers pass plain paths; the long-path
 // prefix is added here, so no caller ever sees or builds it.
+#include "store/Path.h" // joinPath and withTrailingBackslash, which every caller builds its paths with
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-std::wstring withTrailingBackslash(const std::wstring& path);             // "" -> "\\"
-std::wstring joinPath(const std::wstring& dir, const std::wstring& name); // withTrailingBackslash(dir)+name
 std::wstring longPath(const std::wstring& path); // \\?\ form when needed; callers never use it
 
 // A reparse point that names another place (symbolic link, junction, and the like) carries this bit in its
@@ -31,8 +31,8 @@ struct DirEntry {
 // read or stopped on an error before its last entry, Stopped when onEntry asked it to.
 enum class Enumeration { Ended, Stopped, Missing, Failed };
 
-// Enumerates dir's entries matching pattern (e.g. L"*") in file-system order with the classic attribute-mask
-// rule: an entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
+// Enumerates dir's entries matching pattern (e.g. L"*") in file-system order with the attribute-mask rule: an
+// entry whose attributes carry HIDDEN(2), SYSTEM(4), VOLUME(8) or DIRECTORY(16) not in the mask is
 // left out (mask 511: nothing left out; mask 16: hidden/system left out, folders and plain files listed).
 // "." and ".." ARE reported (callers skip them). onEntry returns false to stop early.
 // dir is read only before the first entry, so onEntry may change the string passed as dir (the walks reuse

@@ -1,8 +1,8 @@
 #include "store/NameFile.h"
 
+#include "base/Handles.h"
 #include "store/FileSystem.h"
 #include "store/IoError.h"
-#include "store/UniqueHandle.h"
 
 #include <windows.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the store asks of the program around it, so that it knows no window: to show a message or a yes/no
 // question and wait for the answer, to hear that a list was rebuilt, and to start the game on a copy (the
-// launch sits above the store). The windows install theirs when the dialog is made; tests install their own.
+// launch sits above the store). Start-up installs the windows' host once the dialog is made; tests install
+// their own.
 #include <string>
 
 class TMCList;

@@ -3,9 +3,7 @@
 #include "store/CopyList.h"
 #include "store/DirUtil.h"
 #include "store/FileSystem.h"
-#include "ui/MainWindow.h"
 #include "ui/Resources.h"
-#include "ui/StoreLink.h"
 #include "ui/toolkit/FrameClock.h"
 
 #include <algorithm>
@@ -109,7 +107,6 @@ void TForm2::runTask() {
 void createDialog(TResources& resources) {
     Form2 = std::make_unique<TForm2>(resources);
     Form2->create(tk::FrameStyle::Dialog, 600, 160);
-    installWindowsHosts();
 }
 
 void destroyDialog() {
@@ -195,9 +192,10 @@ void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
     // centre of the screen.
     int newLeft, newTop;
     // A minimised main window sits off screen or on the task bar; the dialog then takes the screen's centre.
-    if (Form1 && Form1->handle() && !Form1->minimized()) {
-        newLeft = Form1->left() + Form1->width() / 2 - width() / 2;
-        newTop = Form1->top() + Form1->height() / 2 - height() / 2;
+    const tk::TWindow* main = tk::Application.MainForm;
+    if (main && main != this && main->handle() && !main->minimized()) {
+        newLeft = main->left() + main->width() / 2 - width() / 2;
+        newTop = main->top() + main->height() / 2 - height() / 2;
     } else {
         newLeft = tk::screenWidth() / 2 - width() / 2;
         newTop = tk::screenHeight() / 2 - height() / 2;

@@ -102,20 +102,18 @@ class TForm2 : public tk::TWindow {
     int counterBottom_ = 0;
     // Reports come after every file, thousands a second. A person sees one picture per display frame and
     // cannot tell input handled a frame or two late; under Wine every emptying of the queue is several round
-    // trips to the wineserver and every repaint goes on to the X server. Between file operations an emptying
-    // cost 150 to 1000 us and a repaint about 200 (task_bench), far more than the same calls in a loop of their
-    // own. So the bar is repainted and the queue emptied together, at most once a frame, and less often while
-    // the two would take more than a hundredth of the time, never less often than every 100 ms. With a
-    // fortieth the reports took 2.3 to 2.8 % of a task, with a hundredth 1.0 to 1.5 % (task_bench
-    // --diagnose); the bar still moves 10 to 30 times a second at those costs, 60 where a pass is cheap.
+    // trips to the wineserver and every repaint goes on to the X server, and between file operations both
+    // cost far more than the same calls in a loop of their own. So the bar is repainted and the queue emptied
+    // together, at most once a frame, and less often while the two would take more than a hundredth of the
+    // time, never less often than every 100 ms.
     tk::BudgetThrottle progressFrame_{16, 100, 100};
 };
 
 // The program's one dialog, made by createDialog and gone after destroyDialog.
 extern std::unique_ptr<TForm2> Form2;
 
-// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded;
-// from then on the store and the launch speak to the user through the windows (installWindowsHosts).
+// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded.
+// The store and the launch speak to the user through it once start-up has installed the windows' hosts.
 void createDialog(TResources& resources);
 void destroyDialog();
 

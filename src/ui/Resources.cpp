@@ -1,5 +1,7 @@
 #include "ui/Resources.h"
 
+#include "base/Handles.h"
+
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -8,21 +10,6 @@
 #include <vector>
 
 namespace {
-
-class unique_handle {
-public:
-    explicit unique_handle(HANDLE h) : h_(h) {}
-    ~unique_handle() {
-        if (valid()) CloseHandle(h_);
-    }
-    unique_handle(const unique_handle&) = delete;
-    unique_handle& operator=(const unique_handle&) = delete;
-    bool valid() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 // Empty when the system names no temporary folder: then there is nowhere to write the font.
 std::wstring fontPath() {
@@ -46,9 +33,9 @@ void writeEmbeddedFont(const std::wstring& path) {
     std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
     bool complete = false;
     {
-        unique_handle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr));
-        if (!file.valid()) return;
+        FileHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        if (!file) return;
         DWORD written = 0;
         complete = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
     }
@@ -56,8 +43,8 @@ void writeEmbeddedFont(const std::wstring& path) {
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
-// window elsewhere would hang our start-up, and even with a time-out the round of answers cost about 12 ms of
-// every start under Wine (startup_bench). The notice is advisory and asks for no answer, so it is only queued.
+// window elsewhere would hang our start-up, and even with a time-out every start would wait for the round of
+// answers. The notice is advisory and asks for no answer, so it is only queued.
 void broadcastFontChange() { SendNotifyMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); }
 
 } // namespace

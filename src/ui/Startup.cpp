@@ -3,6 +3,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 int runTarrowin() {
@@ -16,8 +17,10 @@ int runTarrowin(TResources& resources) {
     // The font comes first: building a button set measures its captions in it.
     resources.installFont();
     resources.loadBitmaps();
-    // The dialog exists before the main window's creation, which can report only through it.
+    // The dialog exists before the main window's creation, which can report only through it, and so do the
+    // hosts that lead the store's and the launch's messages to it.
     createDialog(resources);
+    installWindowsHosts();
     createMainWindow(resources);
     // Without a main window there is nothing to run, but everything made so far is still released.
     const bool mainWindowMade = Form1 && Form1->handle();

@@ -5,6 +5,7 @@
 
 #include "store/FileSystem.h"
 #include "ui/Dialog.h"
+#include "ui/StoreLink.h"
 
 #include <windows.h>
 
@@ -25,6 +26,7 @@ void DialogFixture::SetUp() {
     setProgramFolderOverride(tree.root());
     store = tree.makeDir(L"minecrafts");
     createDialog(lookResources());
+    installWindowsHosts();
     ASSERT_TRUE(Form2 && Form2->handle());
 }
 

@@ -7,6 +7,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
+#include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
 #include <windows.h>
@@ -50,6 +51,7 @@ void startProgramWindows(const std::wstring& programFolder) {
     lookResources().installFont();
     lookResources().loadBitmaps();
     createDialog(lookResources());
+    installWindowsHosts();
 }
 
 void showMainWindow() {

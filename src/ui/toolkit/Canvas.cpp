@@ -1,5 +1,7 @@
 #include "ui/toolkit/Canvas.h"
 
+#include "base/Handles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -8,62 +10,6 @@
 namespace tk {
 
 namespace {
-
-// Owns one GDI object and deletes it once.
-template <typename T> class gdi_object {
-public:
-    gdi_object() = default;
-    explicit gdi_object(T handle) : handle_(handle) {}
-    ~gdi_object() { reset(); }
-    gdi_object(const gdi_object&) = delete;
-    gdi_object& operator=(const gdi_object&) = delete;
-    gdi_object(gdi_object&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    gdi_object& operator=(gdi_object&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    T get() const { return handle_; }
-    void reset() {
-        if (handle_) DeleteObject(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    T handle_ = nullptr;
-};
-
-// Selects an object into a DC for one scope and puts the previous one back, so no object of ours
-// stays selected (a selected object cannot be deleted, and a DC must be deleted with its originals).
-class selected {
-public:
-    selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~selected() {
-        if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
-    }
-    selected(const selected&) = delete;
-    selected& operator=(const selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-class memory_dc {
-public:
-    memory_dc() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~memory_dc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    memory_dc(const memory_dc&) = delete;
-    memory_dc& operator=(const memory_dc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
 
 std::map<std::pair<std::wstring, int>, gdi_object<HFONT>>& fontCache() {
     static std::map<std::pair<std::wstring, int>, gdi_object<HFONT>> cache;

@@ -1,5 +1,7 @@
 #include "ui/toolkit/FrameClock.h"
 
+#include "base/WineQuirks.h"
+
 #include <windows.h>
 
 #include <cpuid.h>
@@ -25,10 +27,8 @@ std::int64_t performanceCounterUs() {
     return scaled(static_cast<std::uint64_t>(t.QuadPart), 1000000, perSecond);
 }
 
-// Under Wine QueryPerformanceCounter is a call into its Unix side (about 200 ns each, clock_bench) and
-// GetTickCount64, read from shared memory, moves in 16 ms steps. The time-stamp counter is read in user space
-// and moves every cycle; where it runs at one rate whatever the core's speed (the invariant TSC), its rate is
-// taken from the first 50 ms against the performance counter, which serves until then.
+// The time-stamp counter is the clock's source where it runs at one rate whatever the core's speed (the
+// invariant TSC), for the reason WineQuirks.h gives.
 bool invariantTsc() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(0x80000000u, &eax, &ebx, &ecx, &edx) || eax < 0x80000007u) return false;
@@ -49,7 +49,7 @@ std::int64_t systemClock() {
     if (tsc0 == 0) {
         tsc0 = tsc;
         us0 = us;
-    } else if (us - us0 >= 50000 && tsc > tsc0) {
+    } else if (us - us0 >= wine::kClockCalibrationUs && tsc > tsc0) {
         cyclesPerMs = scaled(tsc - tsc0, 1000, static_cast<std::uint64_t>(us - us0));
         if (cyclesPerMs == 0) cyclesPerMs = 1;
     }

@@ -15,8 +15,8 @@ void setFrameClock(ClockSource source);
 
 // Lets something happen at most once per interval, and less often while it costs more than a share of the
 // time: the interval grows to `spread` times the average cost of one pass, up to maxMs. Under Wine the same
-// window-system calls cost five times more on a busy machine than on a quiet one; this keeps their share of
-// a long task the same on both.
+// window-system calls cost far more on a busy machine than on a quiet one; this keeps their share of a long
+// task the same on both.
 class BudgetThrottle {
   public:
     BudgetThrottle(std::int64_t baseMs, std::int64_t spread, std::int64_t maxMs)

@@ -1,32 +1,23 @@
 #include "ui/toolkit/Window.h"
 
-#include "store/IoError.h"
+#include "base/WineQuirks.h"
 
-#include <commctrl.h>
-#include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
-namespace tk {
+// The top-level window: its class, its placement and the modal show, and the dispatch of its messages to the
+// handlers. The text box is in TextBox.cpp, the application object in Application.cpp.
 
-TApplication Application;
+namespace tk {
 
 namespace {
 
 const wchar_t* const kWindowClass = L"TarrowinWindow";
-const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
-// Posted to the main window when the outermost modal show ends with an activation still to handle.
-constexpr UINT kDeferredActivate = WM_APP + 1;
-// Under Wine with a window manager, the first paint after a show can go out before a busy manager has mapped
-// the window (seen on a loaded machine, a few times in a hundred runs of the end-to-end cases); that picture is
-// lost, and the window shows what lay beneath it until something repaints it. So the window repaints itself,
-// its child windows too, after growing waits, 50 ms doubling to 3.2 s (the last about 6 s after the show), and
-// once more whenever it is activated during the show.
+// The repaints after a show (WineQuirks.h) go by this timer.
 constexpr UINT_PTR kShowRepaintTimer = 0x7A11; // reserved for this in every TWindow
-constexpr UINT kFirstShowRepaintMs = 50;
-constexpr UINT kLastShowRepaintMs = 3200;
 
 void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
@@ -65,24 +56,6 @@ RECT clientRect(HWND hwnd) {
     return r;
 }
 
-std::wstring systemMessage(unsigned long code) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    if (text.empty()) text = L"Błąd wejścia/wyjścia " + std::to_wstring(code) + L".";
-    return text;
-}
-
-std::wstring widen(const char* text) {
-    std::wstring out;
-    for (const char* p = text; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return out;
-}
 
 } // namespace
 
@@ -104,7 +77,7 @@ void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     try {
         onCreate();
         created_ = true;
-        // The first size event, as a freshly made window of the classic toolkit gets it.
+        // A window hears one size event as soon as it is made, so its layout never waits for a first resize.
         onResize();
     } catch (const std::exception& e) {
         created_ = true;
@@ -211,7 +184,7 @@ int TWindow::showModal() {
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
     SetFocus(hwnd_);
-    repaintSoonAfterShow(kFirstShowRepaintMs);
+    repaintSoonAfterShow(wine::kFirstShowRepaintMs);
     try {
         onShow();
     } catch (const std::exception& e) {
@@ -224,9 +197,8 @@ int TWindow::showModal() {
         if (got <= 0) {
             // The program is ending: the show ends as Escape would end it, never with a "yes", and the outer
             // loop sees the quit too.
-            Application.terminated_ = true;
             modalResult_ = quitResult();
-            PostQuitMessage(static_cast<int>(msg.wParam));
+            Application.quitArrived(static_cast<int>(msg.wParam));
             break;
         }
         TranslateMessage(&msg);
@@ -302,6 +274,8 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT handled = 0;
     if (onMessage(msg, wParam, lParam, handled)) return handled;
 
+    if (Application.MainForm == this && Application.mainFormMessage(msg, wParam)) return 0;
+
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     switch (msg) {
@@ -362,7 +336,8 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onMouseDown(MouseButton::Left, x, y);
         return 0;
     case WM_LBUTTONDBLCLK:
-        // As the classic toolkit did: the double-click event, then the second press.
+        // A double click is the double-click event and then the second press: the press handlers see every
+        // press.
         SetCapture(hwnd_);
         onDblClick();
         onMouseDown(MouseButton::Left, x, y);
@@ -400,13 +375,13 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         repaintWithChildren();
-        repaintSoonAfterShow(showRepaintDelay_ * 2 <= kLastShowRepaintMs ? showRepaintDelay_ * 2 : 0);
+        repaintSoonAfterShow(showRepaintDelay_ * 2 <= wine::kLastShowRepaintMs ? showRepaintDelay_ * 2 : 0);
         return 0;
     case WM_ACTIVATE: {
         // The system's own handling gives the window itself the focus; the handler decides after it.
         const LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
         if (LOWORD(wParam) != WA_INACTIVE) {
-            // The manager hands a window the focus once it has mapped it.
+            // The manager hands a window the focus once it has mapped it: one of the repaints after a show.
             if (inModal_) repaintWithChildren();
             onActivate();
         }
@@ -429,187 +404,15 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         onCloseCommand();
         return 0;
     case WM_ACTIVATEAPP:
-        if (Application.MainForm == this) {
-            if (wParam)
-                Application.returned();
-            else
-                Application.deactivatedAt_ = GetTickCount64();
-        }
-        return 0;
-    case kDeferredActivate:
-        if (Application.MainForm == this) Application.activated();
-        return 0;
-    case WM_CTLCOLOREDIT: {
-        auto* box = static_cast<TTextBox*>(GetPropW(reinterpret_cast<HWND>(lParam), kTextBoxProp));
-        if (!box) break;
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, box->textColor_);
-        SetBkColor(dc, box->backColor_);
-        return reinterpret_cast<LRESULT>(box->background_);
-    }
+        return 0; // the main form's went to the application above
+    case WM_CTLCOLOREDIT:
+        if (HBRUSH brush = TTextBox::colorsFor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
+            return reinterpret_cast<LRESULT>(brush);
+        break;
     default:
         break;
     }
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
-}
-
-TTextBox::~TTextBox() {
-    if (hwnd_) {
-        RemoveWindowSubclass(hwnd_, editProc, 1);
-        RemovePropW(hwnd_, kTextBoxProp);
-        DestroyWindow(hwnd_);
-    }
-    if (background_) DeleteObject(background_);
-}
-
-void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, int newHeight) {
-    left_ = newLeft;
-    top_ = newTop;
-    width_ = newWidth;
-    height_ = newHeight;
-    hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, left_, top_, width_,
-                            height_, parent.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetPropW(hwnd_, kTextBoxProp, this);
-    SetWindowSubclass(hwnd_, editProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    setBackground(backColor_);
-}
-
-void TTextBox::show() { ShowWindow(hwnd_, SW_SHOW); }
-void TTextBox::hide() { ShowWindow(hwnd_, SW_HIDE); }
-bool TTextBox::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
-void TTextBox::setFocus() { SetFocus(hwnd_); }
-
-std::wstring TTextBox::text() const {
-    int length = GetWindowTextLengthW(hwnd_);
-    std::wstring value(length + 1, L'\0');
-    value.resize(GetWindowTextW(hwnd_, value.data(), length + 1));
-    return value;
-}
-
-void TTextBox::setText(const std::wstring& value) { SetWindowTextW(hwnd_, value.c_str()); }
-
-void TTextBox::setFont(const std::wstring& face, int points, COLORREF color) {
-    textColor_ = color;
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(face, points)), TRUE);
-}
-
-void TTextBox::setBackground(COLORREF color) {
-    backColor_ = color;
-    if (background_) DeleteObject(background_);
-    background_ = CreateSolidBrush(color);
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void TTextBox::setLeft(int newLeft) {
-    left_ = newLeft;
-    SetWindowPos(hwnd_, nullptr, left_, top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
-    auto* self = reinterpret_cast<TTextBox*>(ref);
-    try {
-        if (msg == WM_KEYDOWN && self->onKeyDown) {
-            self->onKeyDown(static_cast<WORD>(wParam));
-        } else if (msg == WM_SYSKEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) && self->onKeyDown) {
-            self->onKeyDown(static_cast<WORD>(wParam));
-            return 0;
-        } else if (msg == WM_SYSCHAR && (wParam == 13 || wParam == 27)) {
-            return 0;
-        } else if (msg == WM_CHAR && self->onKeyPress) {
-            auto ch = static_cast<wchar_t>(wParam);
-            self->onKeyPress(ch);
-            if (ch == 0) return 0; // dropped: neither entered nor answered with a beep
-            wParam = ch;
-        }
-    } catch (const std::exception& e) {
-        Application.showException(e);
-        return 0;
-    }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
-}
-
-void TApplication::initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
-    // Shell calls may use COM, which needs the calling thread initialised as a single-threaded apartment.
-    if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    terminated_ = false;
-    activationPending_ = false;
-    deactivatedAt_ = 0;
-}
-
-void TApplication::finish() {
-    if (comInitialized_) CoUninitialize();
-    comInitialized_ = false;
-}
-
-void TApplication::leaveModal() {
-    --modalDepth_;
-    if (modalDepth_ == 0 && activationPending_ && MainForm && MainForm->handle())
-        PostMessageW(MainForm->handle(), kDeferredActivate, 0, 0);
-}
-
-void TApplication::returned() {
-    // Under Wine the program is deactivated and activated again within a millisecond or two whenever the focus
-    // moves between its own windows, as a dialog shows or hides; on Windows that is no activation at all. No
-    // person switches away and back that fast, so only a longer absence counts.
-    constexpr ULONGLONG kShortestAbsenceMs = 250;
-    const ULONGLONG since = deactivatedAt_;
-    deactivatedAt_ = 0;
-    if (since != 0 && GetTickCount64() - since < kShortestAbsenceMs) return;
-    activated();
-}
-
-void TApplication::activated() {
-    // A refresh from an activation can show a message; inside an open dialog that would open the dialog
-    // within itself, wiping the prompt or ending a task window, so it waits for the outermost show to end.
-    if (modalDepth_ > 0) {
-        activationPending_ = true;
-        return;
-    }
-    activationPending_ = false;
-    if (OnActivate) OnActivate();
-}
-
-void TApplication::run() {
-    MSG msg;
-    while (!terminated_) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) break;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    terminated_ = true;
-}
-
-void TApplication::terminate() {
-    if (terminated_) return;
-    terminated_ = true;
-    PostQuitMessage(0);
-}
-
-void TApplication::processMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            terminated_ = true;
-            PostQuitMessage(static_cast<int>(msg.wParam)); // leave it for the loop that owns the program
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void TApplication::showException(const std::exception& e) {
-    const auto* io = dynamic_cast<const IoError*>(&e);
-    lastErrorReport = io ? systemMessage(io->code) : widen(e.what());
-    if (silentErrorReports) return;
-    HWND owner = GetActiveWindow();
-    // The box runs a modal loop of its own: an activation meanwhile waits for it like for any dialog.
-    enterModal();
-    MessageBoxW(owner, lastErrorReport.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
-    leaveModal();
 }
 
 int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }

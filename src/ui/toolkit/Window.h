@@ -1,8 +1,10 @@
 #pragma once
 // Top-level windows, the modal show, the single-line text box and the application object:
-// the window half of the toolkit. Only this layer knows window classes and message loops.
+// the window half of the toolkit (Window.cpp, TextBox.cpp, Application.cpp). Only this layer knows window
+// classes and message loops.
 #include <windows.h>
 
+#include "base/Handles.h"
 #include "ui/toolkit/Canvas.h"
 
 #include <functional>
@@ -136,11 +138,14 @@ public:
     std::function<void(WORD key)> onKeyDown;
     std::function<void(wchar_t& ch)> onKeyPress;
 
+    // What the parent window answers when the EDIT control child asks for its colours: the box's text and
+    // background colours set on dc, and its background brush; nullptr when child is no text box.
+    static HBRUSH colorsFor(HWND child, HDC dc);
+
 private:
     static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    friend class TWindow;
     HWND hwnd_ = nullptr;
-    HBRUSH background_ = nullptr;
+    gdi_object<HBRUSH> background_;
     COLORREF textColor_ = 0xFFFFFF;
     COLORREF backColor_ = 0;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -175,19 +180,25 @@ public:
     // When set, the report is recorded but no message box is shown (tests).
     bool silentErrorReports = false;
 
-private:
-    friend class TWindow;
-    void returned();
-    void activated();
-    // Every modal loop of the program, the system's error box included, is counted.
+    // What the toolkit's windows tell the application. Every modal loop of the program, the system's error box
+    // included, is counted in and out.
     void enterModal() { ++modalDepth_; }
     void leaveModal();
+    // A loop other than run() took the quit message: the program ends, and the quit is posted again for the
+    // loop that owns the program.
+    void quitArrived(int exitCode);
+    // The main form hands on every message; true when it was one about the application's activation, which
+    // the application has then handled.
+    bool mainFormMessage(UINT msg, WPARAM wParam);
+
+private:
+    void returned();
+    void activated();
     bool terminated_ = false;
     bool comInitialized_ = false;
     int modalDepth_ = 0;
     bool activationPending_ = false;
     unsigned long long deactivatedAt_ = 0; // when the program last stopped being the active one; 0: not since
-
 };
 
 extern TApplication Application;
