@@ -162,10 +162,10 @@ TEST_F(DialogTest, EnterAndEscapeAnswerByWindowType) {
         Form2->dialogText = L"Pytanie";
         Form2->InitWindow(c.windowType, ptNone);
         EXPECT_EQ(visibleCaptions(), c.shown);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         queueKey(c.key);
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
         EXPECT_FALSE(Form2->visible());
     }
 }
@@ -275,9 +275,9 @@ TEST_F(DialogTest, PressesOffEveryVisibleButtonDoNothing) {
         queueMouseMove(yes.x, yes.y);
         c.input();
         queueKey(VK_ESCAPE); // the way out, and the only press that may sound
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
 }
 
@@ -300,9 +300,9 @@ TEST_F(DialogTest, AnyMouseButtonPressesTheButtonUnderThePointer) {
         Form2->InitWindow(wtQuestion, ptNone);
         POINT centre = buttonCentre(c.caption);
         queueClick(centre.x, centre.y, c.button);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
     // The edges count: the last pixel column of "Tak" (125 + 150) still presses it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -337,9 +337,9 @@ TEST_F(DialogTest, SideMouseButtonsPressTheButtonUnderThePointer) {
         Form2->InitWindow(wtQuestion, ptNone);
         const POINT no = buttonCentre(L"Nie");
         queueClick(no.x, no.y, button);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
 }
 
@@ -412,9 +412,9 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
         Form2->InitWindow(c.windowType, c.task);
         if (c.windowType == wtInput) queueInput(L"pół", 0);
         PostQuitMessage(0);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks) << "no button was pressed";
+        EXPECT_EQ(clicksAsked(), clicks) << "no button was pressed";
         EXPECT_FALSE(Form2->visible());
         EXPECT_TRUE(tk::Application.terminated());
         MSG msg;
@@ -516,9 +516,9 @@ TEST_F(DialogTest, CloseCommandAnswersAsEscape) {
         Form2->dialogText = L"Zamknąć?";
         Form2->InitWindow(c.windowType, ptNone);
         queueCloseCommand();
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
     // WM_CLOSE itself, as other close commands deliver it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -596,7 +596,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
             doneAtEnd = Form2->progressDone;
             queueKey(VK_RETURN);
         });
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
@@ -607,7 +607,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
         EXPECT_EQ(barAtEnd.green, 400);
         EXPECT_EQ(doneAtEnd, 7);
         EXPECT_EQ(Form2->pendingTask, ptNone);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+        EXPECT_EQ(clicksAsked(), clicks + 2)
             << "Tak and OK; the second press found no button";
         EXPECT_EQ(listTree(joinPath(store, target)), sourceTree);
         EXPECT_EQ(readFile(joinPath(store, target + L"\\.minecraft\\f5")), patternContent(5000));

@@ -49,7 +49,7 @@ class Launch : public ProgramTest {
 };
 
 TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
-    const int clicksBefore = lookResources().playClickCount;
+    const int clicksBefore = clicksAsked();
     DialogScript noDialog; // any opening fails the test
     launchCopy(Form1->copyList, 0);
     EXPECT_TRUE(tk::Application.terminated());
@@ -59,7 +59,7 @@ TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
     EXPECT_EQ(got.at(L"CWD"), currentFolder());
     EXPECT_EQ(got.at(L"ARGC"), L"0");
     EXPECT_EQ(envValue(L"APPDATA"), appData);
-    EXPECT_EQ(lookResources().playClickCount, clicksBefore) << "ending after a launch runs no close query";
+    EXPECT_EQ(clicksAsked(), clicksBefore) << "ending after a launch runs no close query";
 }
 
 TEST_F(Launch, CopyHandsItsCopyFolder) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cmath>
 #include <string>
@@ -271,11 +272,18 @@ TEST(SharedBitmaps, EachHoldsItsOwnResourceAndReleaseEmptiesThem) {
     for (const Case& c : cases) EXPECT_EQ(c.bitmap->width(), c.width);
 }
 
-TEST(Click, EveryCallStartsOneClickAndReturns) {
-    int before = lookResources().playClickCount;
+TEST(Click, EveryCallAsksForTheEmbeddedClickInTheBackground) {
+    const std::size_t before = soundCalls().size();
     lookResources().playClick();
-    lookResources().playClick(); // the second cuts the first short; neither waits
-    EXPECT_EQ(lookResources().playClickCount, before + 2);
+    lookResources().playClick();
+    ASSERT_EQ(soundCalls().size(), before + 2);
+    for (std::size_t i = before; i < soundCalls().size(); ++i) {
+        const SoundCall& call = soundCalls()[i];
+        EXPECT_EQ(call.sound, L"CLICK");
+        EXPECT_EQ(call.module, GetModuleHandleW(nullptr));
+        // Taken from the exe's resources and returning at once; without SND_NOSTOP the second cuts the first short.
+        EXPECT_EQ(call.flags, static_cast<DWORD>(SND_RESOURCE | SND_ASYNC));
+    }
 }
 
 // ---- Buttons: hit test -----------------------------------------------------------------------------

@@ -141,11 +141,11 @@ protected:
 
 TEST_F(MainWindow, SelectionFrameIsFourPixelsAndHoverFrameOnePixelNeverBothOnATile) {
     open(3);
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(392 + 40, 40); // over the second tile
     send(WM_RBUTTONDOWN, 392 + 40, 40, MK_RBUTTON);
     send(WM_RBUTTONUP, 392 + 40, 40);
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1) << "a right press on a tile clicks like a left one";
+    EXPECT_EQ(clicksAsked(), clicks + 1) << "a right press on a tile clicks like a left one";
     EXPECT_TRUE(Form1->hasSelection);
     EXPECT_EQ(Form1->selectedIndex, 2);
 
@@ -276,7 +276,7 @@ TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
 TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     open(6); // seven entries: page 2 holds one tile
     DialogScript noDialog;
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     struct Where {
         int x, y;
     };
@@ -292,7 +292,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
         send(WM_LBUTTONUP, p.x, p.y);
         EXPECT_FALSE(Form1->hasSelection);
         EXPECT_FALSE(Form1->drag.draggingThumb);
-        EXPECT_EQ(lookResources().playClickCount, clicks);
+        EXPECT_EQ(clicksAsked(), clicks);
         // The first point may still clear the hover left by the window's opening; from then on nothing.
         if (&p != &page1[0]) {
             EXPECT_EQ(Form1->paintCount, paints);
@@ -305,7 +305,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     move(450, 390);
     send(WM_LBUTTONUP, 450, 390);
     ASSERT_EQ(Form1->currentPage, 2);
-    const int afterDrag = lookResources().playClickCount;
+    const int afterDrag = clicksAsked();
     move(409, 20);
     EXPECT_EQ(Form1->hover.hoverIndex, 8);
     EXPECT_FALSE(Form1->hover.isOverTile);
@@ -313,7 +313,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     send(WM_LBUTTONDOWN, 409, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 409, 20);
     EXPECT_FALSE(Form1->hasSelection);
-    EXPECT_EQ(lookResources().playClickCount, afterDrag);
+    EXPECT_EQ(clicksAsked(), afterDrag);
     EXPECT_TRUE(tileDrawnAt(0, 0));
     EXPECT_FALSE(tileDrawnAt(1, 0));
 
@@ -323,7 +323,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 20, 20);
     EXPECT_EQ(Form1->selectedIndex, 7);
-    EXPECT_EQ(lookResources().playClickCount, afterDrag + 1);
+    EXPECT_EQ(clicksAsked(), afterDrag + 1);
 }
 
 TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
@@ -360,13 +360,13 @@ TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
 
 TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
     open(12); // thirteen entries: three pages of six, thumbs 131 wide from 203
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(250, 390);
     ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
     EXPECT_TRUE(Form1->drag.draggingThumb);
     EXPECT_EQ(Form1->currentPage, 1) << "the press itself does not move the page";
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+    EXPECT_EQ(clicksAsked(), clicks + 1);
     EXPECT_EQ(GetCapture(), hwnd()) << "the left press captures the pointer";
 
     struct Step {
@@ -598,7 +598,7 @@ TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
     const int left = thumbLeftFor(801), top = 464 - 78;
     EXPECT_EQ(Form1->backBuffer->pixel(left + 393, top + 5), 7829367u) << "the thumb spans the whole track";
     // Hovering and pressing where tiles would be, and dragging the thumb, change nothing.
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(40, 40);
     EXPECT_FALSE(Form1->hover.isOverTile);
     send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
@@ -606,7 +606,7 @@ TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
     EXPECT_FALSE(Form1->hasSelection);
     move(300, 390);
     send(WM_LBUTTONDOWN, 300, 390, MK_LBUTTON);
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+    EXPECT_EQ(clicksAsked(), clicks + 1);
     move(550, 390);
     send(WM_LBUTTONUP, 550, 390);
     EXPECT_EQ(Form1->currentPage, 0);

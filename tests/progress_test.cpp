@@ -169,12 +169,12 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
             inputLeft = PeekMessageW(&msg, Form2->handle(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE);
             queueKey(VK_RETURN);
         });
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_FALSE(inputLeft) << "input made during the task was still waiting when OK showed";
-        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+        EXPECT_EQ(clicksAsked(), clicks + 2)
             << "Tak and OK; the second press found no button";
         EXPECT_EQ(Form2->dialogText, kCopied);
         EXPECT_EQ(listTree(joinPath(store, L"k" + std::to_wstring(n))).size(), static_cast<std::size_t>(c.files));

@@ -446,6 +446,7 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     ASSERT_FALSE(fontRegistered(L"Minecraft"));
     TResources resources;
 
+    const int clicksBefore = clicksAsked();
     SetTimer(nullptr, 0, 200, lookAndClose);
     EXPECT_EQ(runTarrowin(resources), 0);
     setProgramFolderOverride(L"");
@@ -471,7 +472,7 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     EXPECT_TRUE(observed.fontDuringRun);
 
     // The close query played the click; the run released the windows and everything they made.
-    EXPECT_EQ(resources.playClickCount, 1);
+    EXPECT_EQ(clicksAsked(), clicksBefore + 1);
     // The list, the buttons and the buffers are the main window's and went with it.
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
@@ -521,13 +522,13 @@ TEST(StartupTest, CreationCompletesAfterARefreshThatFailed) {
 
 TEST(StartupTest, TheCloseQueryPlaysTheClickAndAlwaysAllowsClosing) {
     TForm1 form(lookResources());
-    const int before = lookResources().playClickCount;
+    const int before = clicksAsked();
     for (bool start : {true, false}) {
         bool canClose = start;
         form.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
     }
-    EXPECT_EQ(lookResources().playClickCount, before + 2);
+    EXPECT_EQ(clicksAsked(), before + 2);
 }
 
 } // namespace

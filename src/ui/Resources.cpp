@@ -96,7 +96,12 @@ void TResources::releaseBitmaps() {
         *b = tk::TBitmap();
 }
 
+BOOL playSoundDefault(const wchar_t* sound, HMODULE module, DWORD flags) {
+    return PlaySoundW(sound, module, flags);
+}
+
+BOOL (*playSound)(const wchar_t* sound, HMODULE module, DWORD flags) = playSoundDefault;
+
 void TResources::playClick() {
-    PlaySoundW(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
-    ++playClickCount;
+    playSound(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
 }
