@@ -327,7 +327,8 @@ void expectOpenCentredAndClosing(const ProgramRun& run, HWND main, TempTree& tre
                 left += " [" + toUtf8(className(hwnd)) + " \"" + toUtf8(windowText(hwnd)) + "\"]";
         ADD_FAILURE() << "still shown after the close:" << left;
     }
-    EXPECT_FALSE(fontRegistered(L"Minecraft")) << "the font outlived the program";
+    // The font's withdrawal cannot be seen from here: under Wine a font the program registers is its own. The
+    // program start run in this process checks it.
     EXPECT_TRUE(tree.exists(L"temp\\mcfont.ttf"));
 }
 
