@@ -291,12 +291,16 @@ TEST(Canvas, MovedBitmapTakesItsPixelsAndCanvas) {
 
 TEST(Canvas, PointsBecomePixelsThroughTheScreensPixelsPerInch) {
     HDC screen = GetDC(nullptr);
-    int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    for (int points : {8, 12, 14, 18}) EXPECT_EQ(tk::pointsToPixels(points), MulDiv(points, ppi, 72));
-    if (ppi == 96) {
-        EXPECT_EQ(tk::pointsToPixels(12), 16);
-    }
+    // A point is 1/72 inch; the pixel count is the nearest whole one (8 points at 96 per inch: 10.67 -> 11).
+    const struct {
+        int points, pixelsAt96, pixelsAt120, pixelsAt144;
+    } cases[] = {{8, 11, 13, 16}, {12, 16, 20, 24}, {14, 19, 23, 28}, {18, 24, 30, 36}};
+    ASSERT_TRUE(ppi == 96 || ppi == 120 || ppi == 144) << ppi << " pixels per inch has no row here";
+    for (const auto& c : cases)
+        EXPECT_EQ(tk::pointsToPixels(c.points), ppi == 96 ? c.pixelsAt96 : ppi == 120 ? c.pixelsAt120 : c.pixelsAt144)
+            << c.points << " points at " << ppi << " pixels per inch";
 }
 
 TEST(Canvas, FontsAreCachedPerFaceAndSizeAndCanBeMadeAgain) {
