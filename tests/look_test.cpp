@@ -224,18 +224,18 @@ TEST_F(FontFile, UnwritableTempFolderLetsStartUpGoOn) {
 }
 
 TEST_F(FontFile, TempPathLongerThanMaxPathWritesNothingElsewhere) {
-    std::wstring longDir = folder_ + L"\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b');
-    pointTempAt(longDir);
-    std::wstring got = getTempDir();
-    // Windows answers with the whole path; Wine refuses paths over MAX_PATH and answers nothing.
-    if (!got.empty()) {
-        EXPECT_EQ(got, longDir + L"\\");
-    }
-    bool strayBefore = GetFileAttributesW(L"mcfont.ttf") != INVALID_FILE_ATTRIBUTES;
+    // The current folder is where a path gone wrong would land as a relative one; here it is an empty folder
+    // of the test's own, and the temporary folder a path under it that does not exist.
+    const std::wstring current = folder_ + L"\\current";
+    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
+    wchar_t saved[MAX_PATH + 1] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+    pointTempAt(folder_ + L"\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b'));
     lookResources().installFont();
-    if (!strayBefore) {
-        EXPECT_EQ(GetFileAttributesW(L"mcfont.ttf"), INVALID_FILE_ATTRIBUTES);
-    }
+    SetCurrentDirectoryW(saved);
+    EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"current"});
+    EXPECT_EQ(namesIn(current), std::vector<std::wstring>{});
 }
 
 TEST_F(FontFile, RemovedFontIsNoLongerTheFace) {
