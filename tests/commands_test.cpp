@@ -10,6 +10,7 @@
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
 #include "store/IoError.h"
+#include "store/NameFile.h"
 #include "store/StoreOps.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
@@ -640,6 +641,77 @@ TEST_F(Commands, ARightPressOnAMainButtonRunsItsCommand) {
     PostMessageW(Form1->handle(), WM_RBUTTONUP, 0, at);
     tk::Application.processMessages();
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+}
+
+// A write that fails part-way, as on a full disk, during "Edytuj": the old name file stays byte for byte, no
+// temporary file is left, and the error goes on to the error report, before any refresh.
+TEST_F(Commands, AnEditWhoseWriteFailsPartWayKeepsTheOldNameFileWhole) {
+    makeCopy(L"kraina", L"Kraina", L"stary opis");
+    const std::string newContent = "Nowa nazwa\r\nnowy\r\n";
+    const struct {
+        const char* name;
+        const wchar_t* entry; // "." for the default entry
+        std::wstring folder;
+    } entries[] = {{"a copy", L"kraina", store + L"\\kraina"},
+                   {"the default entry", L".", store + L"\\0default"}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const std::string before = nameFile(e.folder);
+        const auto filesBefore = listTree(e.folder);
+        for (const std::int64_t failAfter : {std::int64_t{0}, std::int64_t{1}, std::int64_t{12},
+                                             static_cast<std::int64_t>(newContent.size()) - 1}) {
+            SCOPED_TRACE(failAfter);
+            select(e.entry);
+            makeCopy(L"obok", L"Obok", L"");
+            DialogScript script;
+            script
+                .next(typeText(L"Nowa nazwa"),
+                      promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+                .next(typeText(L"nowy"),
+                      promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+            setNameFileWriteFailure(failAfter);
+            EXPECT_THROW(Form1->commandEdit(), IoError);
+            setNameFileWriteFailure(-1);
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(nameFile(e.folder), before) << "the old bytes stay";
+            EXPECT_EQ(listTree(e.folder), filesBefore) << "no temporary file is left";
+            EXPECT_EQ(indexOf(L"obok"), -1) << "no refresh after the failed write";
+            ASSERT_TRUE(removeTree(store + L"\\obok"));
+        }
+        // Without the failure the same edit goes through.
+        select(e.entry);
+        DialogScript script;
+        script
+            .next(typeText(L"Nowa nazwa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+            .next(typeText(L"nowy"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+        Form1->commandEdit();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(nameFile(e.folder), newContent);
+        EXPECT_EQ(listTree(e.folder), filesBefore);
+    }
+}
+
+// A run ended half-way through a write leaves its temporary file: it is never listed and never read as a
+// name file, and the next write replaces it and the name file alike.
+TEST_F(Commands, ATemporaryNameFileLeftByAnEndedRunIsNeverReadAndTheNextWriteSucceeds) {
+    makeCopy(L"kraina", L"Kraina", L"stary opis");
+    tree.makeFile(L"minecrafts/kraina/name.tmp", std::string("P\r\n"));
+    // Ended during the first write of a new copy: nothing but the temporary file.
+    tree.makeFile(L"minecrafts/sierota/name.tmp", std::string("Sierota\r\nopis\r\n"));
+    select(L"kraina");
+    EXPECT_EQ(indexOf(L"sierota"), -1);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2) << "the default entry and kraina";
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Kraina");
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Descr, L"stary opis");
+
+    DialogScript script;
+    script.next(typeText(L"Nowa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"d"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    Form1->commandEdit();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(nameFile(store + L"\\kraina"), "Nowa\r\nd\r\n");
+    EXPECT_EQ(listTree(store + L"\\kraina"), std::vector<std::wstring>{L"name"});
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Nowa");
 }
 
 } // namespace
