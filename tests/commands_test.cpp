@@ -234,19 +234,52 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
     EXPECT_GT(indexOf(L"kopia źródła"), 0);
 }
 
-// Windows drops a trailing dot from a folder name, so the copy is listed under another name than the one
-// typed: the offer to start it cannot find it.
-TEST_F(Commands, AddOfANameTheSystemShortensCannotFindTheCopyToStart) {
-    DialogScript script;
-    script.next(typeText(L"kropka."), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Kropka"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kAddDescrPrompt))
-        .next(pressKey(VK_RETURN), textIs(kOffer))
-        .next(pressKey(VK_RETURN), textIs(L"BŁĄD: Nie można odnaleźć kopii gry na liście."));
-    Form1->commandAdd();
-    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
-    EXPECT_FALSE(tk::Application.terminated());
-    EXPECT_GT(indexOf(L"kropka"), 0);
+// Windows drops a trailing space or dot when it makes a folder and gives the device names to devices, so such
+// a name would make or reach another folder than the one typed: "Dodaj" and "Kopiuj" refuse it as they refuse
+// a taken one. Dots inside a name are kept.
+TEST_F(Commands, NamesWindowsWouldChangeAreRefusedByAddAndCopy) {
+    makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
+    struct Command {
+        const char* name;
+        void (TForm1::*run)();
+        const wchar_t* descrPrompt;
+    };
+    const Command commands[] = {{"Dodaj", &TForm1::commandAdd, kAddDescrPrompt},
+                                {"Kopiuj", &TForm1::commandCopy, kCopyDescrPrompt}};
+    const wchar_t* const refused[] = {L"X ",      L"X.",   L"X..",      L" ",    L"...",    L"CON",
+                                      L"con.txt", L"COM1", L"LPT9.log", L"a\tb", L"nul .x", L"Aux"};
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        for (const wchar_t* name : refused) {
+            SCOPED_TRACE(toUtf8(name));
+            select(L"zrodlo");
+            const auto before = listTree(store);
+            DialogScript script;
+            script.next(pasteText(name), promptWithEmptyBox(kFolderPrompt))
+                .next(pressKey(VK_ESCAPE), textIs(takenQuestion(name)));
+            (Form1.get()->*command.run)();
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(listTree(store), before) << "nothing made";
+        }
+        for (const std::wstring name : {L"1.20.4", L"a.b"}) {
+            SCOPED_TRACE(toUtf8(name));
+            select(L"zrodlo");
+            DialogScript script;
+            script.next(typeText(name), promptWithEmptyBox(kFolderPrompt))
+                .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
+                .next(typeText(L""), promptWithEmptyBox(command.descrPrompt));
+            if (command.run == &TForm1::commandAdd)
+                script.next(pressKey(VK_ESCAPE), textIs(kOffer));
+            else
+                script.next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz skopiować \"Źródło\"?"))
+                    .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
+            (Form1.get()->*command.run)();
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(nameFile(store + L"\\" + name), "Nowa\r\n\r\n");
+            EXPECT_GT(indexOf(name), 0) << "listed under the name typed";
+            ASSERT_TRUE(removeTree(store + L"\\" + name));
+        }
+    }
 }
 
 // createCopy on a folder that appeared after the command's check does nothing visible.
