@@ -205,13 +205,42 @@ TEST_F(FontFile, MissingFileIsWrittenWithExactlyTheEmbeddedBytes) {
     EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"}); // nothing half-written left behind
 }
 
-TEST_F(FontFile, ExistingFileIsLeftAsItIs) {
-    std::string_view embedded = embeddedResource(L"MCFONT", RT_RCDATA);
-    for (const std::string& content : {std::string("not a font at all"), std::string(embedded.substr(0, 100)), std::string()}) {
+TEST_F(FontFile, AFileOfThatNameWithOtherBytesIsReplacedWhole) {
+    const std::string embedded(embeddedResource(L"MCFONT", RT_RCDATA));
+    std::string oneByteOff = embedded;
+    oneByteOff[oneByteOff.size() / 2] ^= 1;
+    for (const std::string& content : {std::string("not a font at all"), embedded.substr(0, 100), std::string(),
+                                       oneByteOff, embedded + "x"}) {
+        SCOPED_TRACE(content.size());
         writeFile(fontFile(), content);
         lookResources().installFont();
-        EXPECT_EQ(readFile(fontFile()), content);
+        EXPECT_TRUE(readFile(fontFile()) == embedded);
+        EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"});
     }
+}
+
+TEST_F(FontFile, TheEmbeddedFontIsNotWrittenAgain) {
+    writeFile(fontFile(), std::string(embeddedResource(L"MCFONT", RT_RCDATA)));
+    HANDLE h = CreateFileW(fontFile().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const FILETIME old{0x2A69C000u, 0x01D5D2A0u}; // a day in 2020
+    SetFileTime(h, nullptr, nullptr, &old);
+    CloseHandle(h);
+    lookResources().installFont();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(fontFile().c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, old.dwHighDateTime);
+    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, old.dwLowDateTime);
+}
+
+TEST_F(FontFile, AFileThatCannotBeReplacedIsLeftAndNothingHalfWrittenStays) {
+    writeFile(fontFile(), "an older font, held");
+    HANDLE held = CreateFileW(fontFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    lookResources().installFont();
+    CloseHandle(held);
+    EXPECT_EQ(readFile(fontFile()), "an older font, held");
+    EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"});
 }
 
 TEST_F(FontFile, UnwritableTempFolderLetsStartUpGoOn) {

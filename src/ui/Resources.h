@@ -10,7 +10,8 @@ class TResources {
   public:
     tk::TBitmap bmpBG, bmpFooter, bmpBtnL, bmpBtnM, bmpBtnR, bmpBtnHL, bmpBtnHM, bmpBtnHR;
 
-    // Writes mcfont.ttf to the temporary folder when missing and registers it, so "Minecraft" is available.
+    // Writes mcfont.ttf to the temporary folder unless it holds the embedded font already, and registers it,
+    // so "Minecraft" is available.
     void installFont();
     // Withdraws the registration; mcfont.ttf stays for the next start.
     void removeFont();
