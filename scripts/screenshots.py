@@ -31,6 +31,8 @@ DIALOG_SIZE = (600, 160)
 DEFAULT_TILE = (100, 50)
 KOPIUJ = (218, 337)
 TEXT_BOX = (300, 80)
+TEXT_BOX_RECT = (124, 65, 353, 32)
+OK_INPUT = (200, 128)
 TAK = (200, 128)
 OK = (300, 128)
 
@@ -100,6 +102,26 @@ def click(window, point):
     x("click", "1")
 
 
+def type_into_box(dialog, text):
+    """Types into the prompt's text box until the box shows text: under Wine on a busy machine keys typed
+    right after the box took the keyboard are sometimes lost, so it looks, and types again as a user would."""
+    left, top, width, height = TEXT_BOX_RECT
+    for _ in range(5):
+        click(dialog, TEXT_BOX)
+        deadline = time.monotonic() + 5
+        while x("getwindowfocus").strip() != dialog and time.monotonic() < deadline:
+            time.sleep(0.1)
+        x("key", "--delay", 20, "End", *["BackSpace"] * (len(text) + 4))
+        x("type", "--delay", 80, text)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            pixels = grab(dialog)
+            if pixels is not None and (pixels[top:top + height, left:left + width] == 255).all(axis=2).any():
+                return
+            time.sleep(0.1)
+    sys.exit(f"screenshots: the prompt's text box never showed {text!r}")
+
+
 def save(pixels, path):
     """Lossless in a palette of the picture's own colours (the program paints few), so the file is small and
     its pixels are exactly the screen's."""
@@ -152,10 +174,9 @@ def main():
         picture = None
         for answer in ("kopia", "Kopia", ""):
             picture = settled(dialog, unlike=picture)
-            click(dialog, TEXT_BOX)
             if answer:
-                x("type", "--delay", 50, answer)
-            x("key", "Return")
+                type_into_box(dialog, answer)
+            click(dialog, OK_INPUT)
         picture = settled(dialog, unlike=picture)  # the question, with the files counted
         click(dialog, TAK)
         x("mousemove", 0, 0)

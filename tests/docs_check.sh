@@ -17,7 +17,7 @@ mkdir -p "$kept"
 if BUILD_DIR=$BUILD bash "$SRC/scripts/screenshots.sh" --exe "$BUILD/Tarrowin.exe" --out "$kept/made" \
      >"$kept/screenshots.log" 2>&1; then
   for picture in first-start.png progress.png; do
-    if verdict=$("$PY" - "$SRC/docs/$picture" "$kept/made/$picture" "$kept/diff-$picture" <<'PY'
+    if verdict=$("$PY" - "$SRC/docs/$picture" "$kept/made/$picture" "$kept/diff-$picture" 2>&1 <<'PY'
 import sys
 import numpy as np
 from PIL import Image
