@@ -6,8 +6,9 @@
 
 A text is any string literal in src/ (every .cpp and .h, outside comments) that holds a letter outside ASCII or
 two words side by side: the dialog's messages and questions, the reasons after "BŁĄD: ", the tile and window
-texts, the error report's own text. Where the code joins a text with a name or a number, each literal piece is a
-text of its own, so the guide quotes every piece whole. Where the literal stands in the code does not matter,
+texts, the error report's own text. Literals side by side are one, as the compiler joins them; where the code
+joins a text with a name or a number, each literal piece is a text of its own, so the guide quotes every piece
+whole. Where the literal stands in the code does not matter,
 so code moved between files keeps its texts. The guide is compared with its white space collapsed, since it
 wraps long messages over several lines.
 """
@@ -23,8 +24,10 @@ NEVER_SHOWN = {
 
 
 def literals(source):
-    """The string literals of C++ source text (ordinary and wide), comments and character literals skipped."""
+    """The string literals of C++ source text (ordinary and wide), comments and character literals skipped;
+    literals side by side are one, as the compiler joins them."""
     out, i, n = [], 0, len(source)
+    joining = False  # the last token was a string literal
     while i < n:
         c = source[i]
         if source.startswith("//", i):
@@ -44,9 +47,16 @@ def literals(source):
                     text.append(source[j])
                     j += 1
             if c == '"':
-                out.append("".join(text))
+                if joining:
+                    out[-1] += "".join(text)
+                else:
+                    out.append("".join(text))
+            joining = c == '"'
             i = j + 1
+        elif c.isspace() or (c in "LuU8" and joining and source[i + 1:i + 2] in ('"', "8")):
+            i += 1
         else:
+            joining = False
             i += 1
     return out
 
