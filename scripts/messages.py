@@ -8,9 +8,8 @@ A text is any string literal in src/ (every .cpp and .h, outside comments) that 
 two words side by side: the dialog's messages and questions, the reasons after "BŁĄD: ", the tile and window
 texts, the error report's own text. Literals side by side are one, as the compiler joins them; where the code
 joins a text with a name or a number, each literal piece is a text of its own, so the guide quotes every piece
-whole. Where the literal stands in the code does not matter,
-so code moved between files keeps its texts. The guide is compared with its white space collapsed, since it
-wraps long messages over several lines.
+whole. Where the literal stands in the code does not matter, so code moved between files keeps its texts. The
+guide is compared with its white space collapsed, since it wraps long messages over several lines.
 """
 
 import re
