@@ -36,7 +36,7 @@ cmp -s "$zip" "$work/out2/$(basename "$zip")" && cmp -s "$symbols" "$work/out2/$
   fail "the zip's .sha256 does not match the zip"
 
 # Every member dated by the commit (in UTC, two-second steps), so packing at another hour gives the same bytes.
-stamp=${SOURCE_DATE_EPOCH:-$(git -C "$SRC" log -1 --format=%ct)}
+stamp=${SOURCE_DATE_EPOCH:-$(git -C "$SRC" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 dates=$("$PY" - "$zip" "$stamp" <<'PY'
 import sys, time, zipfile
 stamp = int(sys.argv[2])
