@@ -40,6 +40,7 @@ symbols=$out/$base.debug
 stripped=$(mktemp)
 trap 'rm -f "$stripped"' EXIT
 SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-objcopy --only-keep-debug "$exe" "$symbols"
+chmod 644 "$symbols"
 cp "$exe" "$stripped"
 SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all "$stripped"
 # The link names the symbol file by its base name and carries its CRC, so a debugger finds it beside the exe.
