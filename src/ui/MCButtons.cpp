@@ -289,33 +289,38 @@ int placeDialogWords(tk::TCanvas& C, int Width, const std::vector<DialogWord>& w
             put(word.piece, word.width);
             continue;
         }
+        // Inside the run its spaces separate as they do between words: each part is a piece of its own and
+        // wraps as a word does, and only a part wider than a line is broken between its characters, from
+        // the rest of the line it starts on.
         const std::wstring_view s = i == replaced ? replacement : word.text;
-        std::size_t pos = 0;
-        while (pos < s.size()) {
-            std::size_t n = fittingChars(C, s, pos, Width - x);
-            // A run of several words breaks after one of its spaces where it can, as words wrap.
-            if (n > 0 && pos + n < s.size()) {
-                const std::size_t space = s.substr(pos, n).rfind(L' ');
-                if (space != std::wstring_view::npos) n = space + 1;
-            }
-            if (n == 0) {
-                if (x > 0) {
-                    x = 0;
-                    if (++line >= limit) return limit + 1;
-                    continue;
+        for (std::size_t from = 0;;) {
+            std::size_t to = s.find(L' ', from);
+            if (to == std::wstring_view::npos) to = s.size();
+            const std::wstring_view part = s.substr(from, to - from);
+            std::size_t done = fittingChars(C, part, 0, Width - x);
+            if (done < part.size() && x > 0 && fittingChars(C, part, 0, Width) == part.size()) done = 0;
+            for (std::size_t at = 0;;) {
+                if (done == 0 && at < part.size()) {
+                    if (x > 0) {
+                        x = 0;
+                        if (++line >= limit) return limit + 1;
+                        done = fittingChars(C, part, at, Width);
+                    }
+                    // Not one character fits a whole line: it stands there alone all the same.
+                    if (done == 0) done = at + 1 < part.size() && isHighSurrogate(part[at]) ? 2 : 1;
                 }
-                // Not one character fits a whole line: it stands there alone all the same.
-                n = pos + 1 < s.size() && isHighSurrogate(s[pos]) ? 2 : 1;
-            }
-            std::wstring piece = L" ";
-            piece.append(s.substr(pos, n));
-            const int w = C.textWidth(piece);
-            put(std::move(piece), w);
-            pos += n;
-            if (pos < s.size()) {
+                std::wstring piece = L" ";
+                piece.append(part.substr(at, done));
+                const int w = C.textWidth(piece);
+                put(std::move(piece), w);
+                at += done;
+                if (at >= part.size()) break;
                 x = 0;
                 if (++line >= limit) return limit + 1;
+                done = fittingChars(C, part, at, Width);
             }
+            if (to == s.size()) break;
+            from = to + 1;
         }
     }
     return placed ? line + 1 : 0;
