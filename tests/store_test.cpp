@@ -186,13 +186,14 @@ TEST(CopyListTest, FindComparesBothPartsExactlyAndGivesTheFirstMatch) {
     EXPECT_EQ(TMCList().find(L"", L""), -1);
 }
 
-TEST_F(StoreTest, RefreshLowersTheSelectionToTheListLengthOnly) {
+// The selection stays on its copy; one that stood on no listed copy (past the end) leaves nothing selected.
+TEST_F(StoreTest, RefreshKeepsTheSelectionOnItsCopyAndDropsOneBeyondTheList) {
     makeCopy(L"A", "A\r\n");
     makeCopy(L"B", "B\r\n");
     const struct {
         int before;
         int after;
-    } cases[] = {{5, 3}, {4, 3}, {3, 3}, {2, 2}, {0, 0}};
+    } cases[] = {{5, 0}, {4, 0}, {3, 3}, {2, 2}, {0, 0}};
     for (const auto& c : cases) {
         Form1->selectedIndex = c.before;
         refreshList(Form1->copyList, false);

@@ -64,7 +64,9 @@ void TForm2::drawTextPicture(tk::TCanvas& canvas, int width, int height) const {
     canvas.Font.Color = kWhite;
     canvas.Font.Size = 14;
     canvas.Brush.Style = tk::BrushStyle::Clear;
-    drawDescription(dialogText, canvas, 25, 25, width - 50, 20);
+    // The text has the lines above what the window shows below it: the counter, the text box, the buttons.
+    const int below = windowType == wtTask ? kCounterTop : windowType == wtInput ? 64 : 112;
+    drawDialogText(dialogText, canvas, 25, 25, width - 50, 20, (below - 25) / 20);
 }
 
 const tk::TBitmap& TForm2::textLayer(int width, int height) {
