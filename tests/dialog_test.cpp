@@ -1016,9 +1016,9 @@ TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
     };
     const Case cases[] = {
         {"one long word", wtTask, L"Czy na pewno chcesz usunąć \"",
-         L"Najdluzszanazwakopiigrybezjednejspacjiwcalejnazwie", L"\"?", true, 2},
+         L"Najdluzszanazwakopiigrybezjednejspacjiwcalejnazwieswiata", L"\"?", true, 2},
         {"many words", wtTask, L"Czy na pewno chcesz skopiować \"",
-         L"Moja wielka kopia gry z modami, mapami i teksturami", L"\"?", true, 2},
+         L"Moja wielka kopia gry z modami, mapami, teksturami i shaderami", L"\"?", true, 2},
         {"250 characters in a question", wtQuestion, L"Katalog o nazwie \"", longName, katalogAfter, false, 4},
         {"250 characters in a task's question", wtTask, L"Czy na pewno chcesz usunąć \"", longName, L"\"?", false, 2},
     };
