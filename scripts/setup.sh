@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb openbox xdotool
           x11-utils imagemagick icoutils fontconfig locales python3 python3-fonttools python3-pil python3-numpy sox procps
-          gcc libc6-dev)
+          gcc libc6-dev googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
