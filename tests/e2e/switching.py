@@ -304,6 +304,8 @@ SWITCHING = [
 # manager to activate a window (its X11 driver has no _NET_ACTIVE_WINDOW), and openbox then gives the keyboard
 # to the window that last really had it: the other program. These cases fail under Wine 8 for that reason and
 # run only on request (run_e2e.py --handback), for a Wine that does ask.
+HANDBACK_SKIPPED = ("needs --handback: Wine 8 never asks the window manager to activate a window, so the keyboard "
+                    "is not handed back to the main window after a switch")
 HANDBACK = [
     ("switch-then-anuluj", switch_then_close(open_folder_prompt, close_by_anuluj, True)),
     ("switch-then-alt-f4-confirmation", switch_then_close(open_copy_confirmation, close_by_alt_f4, True)),
