@@ -494,6 +494,7 @@ class Tarrowin:
         # runs or when close() had to stop it.
         self.exit_code = None
         self.ended_after = None
+        self.closed_after = None
         suite.case_runs.append(self)
 
     def start(self):
@@ -524,7 +525,10 @@ class Tarrowin:
         self.running()
         if self.ended_after is None:
             return "still running when the case ended (stopped by the suite)"
-        return f"exit code {self.exit_code} ({self.exit_code & 0xFFFFFFFF:#x}) after {self.ended_after:.2f} s"
+        how = f"exit code {self.exit_code} ({self.exit_code & 0xFFFFFFFF:#x}) after {self.ended_after:.2f} s"
+        if self.closed_after is not None and self.ended_after >= self.closed_after:
+            how += f", on the Alt+F4 the suite gave at {self.closed_after:.2f} s"
+        return how
 
     def windows(self):
         """(id, geometry) of every visible window with the program's title."""
@@ -577,6 +581,7 @@ class Tarrowin:
         """Ends the run: Escape into any dialog, Alt+F4 to the main window as a user would; whatever is left of
         this sandbox's processes afterwards is stopped by pid."""
         if self.running():
+            self.closed_after = time.monotonic() - self.started_at
             for _ in range(4):
                 d = self.find_dialog()
                 if not d:
@@ -613,8 +618,10 @@ class Suite:
     def __init__(self, source_dir, build_dir, keep=False, part=""):
         """part: a suffix of the display's log and of the Wine prefix, so parts of the suite can run side by
         side; they share the folder of screenshots, one folder a case."""
-        self.source_dir = Path(source_dir)
-        self.build_dir = Path(build_dir)
+        # Wine takes only an absolute WINEPREFIX (with a relative one every program ends at once with exit
+        # code 1), and the programs run in folders of their own.
+        self.source_dir = Path(source_dir).resolve()
+        self.build_dir = Path(build_dir).resolve()
         self.shots_dir = self.build_dir / "e2e-shots"
         # What a failed case saw, kept after the run's temporary folder is gone: one folder a failed case.
         self.failures_dir = self.build_dir / "e2e-failures"
