@@ -122,8 +122,9 @@ def fault_held_file(suite):
     make_game_tree(sb.appdata / ".minecraft", 50)
     copy = make_copy(sb, "zajeta", "Zajęta kopia")
     name_before = (copy / "name").read_bytes()
-    held_path = copy / ".minecraft" / "saves" / "level.dat"
-    held_path.parent.mkdir(parents=True, exist_ok=True)
+    # Held right in .minecraft, as a running launcher holds its log: the walk of .minecraft ends there and the
+    # walk of the copy folder goes on to its other entries, the name file among them, whatever their order.
+    held_path = copy / ".minecraft" / "launcher_log.txt"
     held_path.write_bytes(pattern(5000, 3))
     default_before = snapshot(sb.appdata)
     held = HeldFile(suite, held_path)
