@@ -62,29 +62,17 @@ def main():
                 results.append((name, "SKIP", 0.0, skipped[name]))
                 print(f"SKIP {name}: {skipped[name]}", flush=True)
                 continue
-            for attempt in (1, 2):
-                suite.begin_journey(name)
-                t0 = time.monotonic()
-                try:
-                    case(suite)
-                    results.append((name, "PASS", time.monotonic() - t0, ""))
-                except Exception as e:  # one failing case must not stop the others
-                    detail = "".join(traceback.format_exception_only(type(e), e)).strip()
-                    if not isinstance(e, AssertionError):
-                        detail += "\n" + traceback.format_exc()
-                    # Text that never reached the box is the input's fault, not the program's (xdotool's
-                    # passing key bindings raced Wine on busy machines before the suite bound the Polish
-                    # letters itself; see Display.add_polish_keys), so such a case runs once more in a fresh
-                    # sandbox; every other failure counts at once.
-                    if attempt == 1 and "the text box does not show" in detail:
-                        print(f"RETRY {name}: {detail.splitlines()[0]}", flush=True)
-                        first = Path(suite.tmp_root) / name
-                        if first.exists():
-                            first.rename(first.with_name(name + ".first-attempt"))
-                        continue
-                    kept = keep_failure(suite, name, detail)
-                    results.append((name, "FAIL", time.monotonic() - t0, detail, kept))
-                break
+            suite.begin_journey(name)
+            t0 = time.monotonic()
+            try:
+                case(suite)
+                results.append((name, "PASS", time.monotonic() - t0, ""))
+            except Exception as e:  # one failing case must not stop the others
+                detail = "".join(traceback.format_exception_only(type(e), e)).strip()
+                if not isinstance(e, AssertionError):
+                    detail += "\n" + traceback.format_exc()
+                kept = keep_failure(suite, name, detail)
+                results.append((name, "FAIL", time.monotonic() - t0, detail, kept))
             status, seconds = results[-1][1], results[-1][2]
             print(f"{status} {name} ({seconds:.1f} s)", flush=True)
             if status == "FAIL":
