@@ -9,8 +9,8 @@ import time
 from pathlib import Path
 
 from app import App
-from harness import (DIALOG_SIZE, E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine, wait_for,
-                     write_name_file)
+from harness import (DIALOG_SIZE, WINE, E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine,
+                     wait_for, write_name_file)
 from screen import WHITE, as_array, colour_mask
 from journeys import expect_text, trees_equal
 
@@ -98,7 +98,7 @@ class HeldFile:
         # anything Wine starts meanwhile lives.
         self.log = Path(suite.tmp_root) / f"holdfile-{time.monotonic_ns()}.log"
         with open(self.log, "w") as out:
-            self.proc = subprocess.Popen(["wine", str(suite.build_dir / "helpers" / "holdfile.exe"),
+            self.proc = subprocess.Popen(WINE + [str(suite.build_dir / "helpers" / "holdfile.exe"),
                                           to_wine(path)], env=suite.wine.env, stdin=subprocess.PIPE, stdout=out,
                                          stderr=subprocess.STDOUT)
         first = lambda: self.log.read_text(errors="replace").splitlines()[:1]

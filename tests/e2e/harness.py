@@ -22,6 +22,12 @@ from PIL import Image
 from screen import Look
 
 TITLE = "Tarrowin - Alpha"
+# Wine 8's loader now and then cannot map the shared user data at its fixed address when the process's address
+# space is laid out at random: the process ends at once with exit code 1 (or cmd, whose child it was, with 9009,
+# seen as 49), saying "failed to map the shared user data: c0000018" only under WINEDEBUG=err. About one start
+# in a thousand did so here, under load or not; with a fixed layout, which every process a Wine program starts
+# inherits, none did. So every Wine program of the suite starts through this.
+WINE = ["setarch", "x86_64", "--addr-no-randomize", "wine"]
 # The Polish letters the suite puts on the keyboard (Display.add_polish_keys), lower and upper case.
 TYPABLE = "ąęłóśćńĄĘŁÓŚĆŃ"
 DIALOG_SIZE = (600, 160)
@@ -219,7 +225,7 @@ class Wine:
         ready = self.prefix / ".tarrowin-ready"
         if not ready.exists():
             self.prefix.mkdir(parents=True, exist_ok=True)
-            self._quiet(["wineboot", "-i"])
+            self._quiet(WINE[:-1] + ["wineboot", "-i"])
             self._quiet(["wineserver", "-w"])
             ready.touch()
         with open(self.log, "a") as log:
@@ -228,7 +234,7 @@ class Wine:
         time.sleep(0.3)
         # Wine's services start with the first program and inherit its output: start them with nowhere to
         # write, so no later program's log stays open because of them.
-        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+        self._quiet(WINE + ["cmd", "/c", "exit"], timeout=120)
 
     def stop(self):
         self._quiet(["wineserver", "-k"], timeout=60)
@@ -504,7 +510,7 @@ class Tarrowin:
         command = f"{sets}&& {to_wine(self.sandbox.prog / 'Tarrowin.exe')}"
         self.log = open(self.log_path, "w")
         self.started_at = time.monotonic()
-        self.proc = subprocess.Popen(["wine", "cmd", "/c", command], cwd=self.sandbox.prog,
+        self.proc = subprocess.Popen(WINE + ["cmd", "/c", command], cwd=self.sandbox.prog,
                                      env=self.suite.wine.env, stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
         return self
@@ -666,7 +672,7 @@ class Suite:
         (work / "requests.txt").write_text("".join(f"{p}\t{t}\n" for p, t in requests), encoding="utf-8")
         helper = self.build_dir / "helpers" / "textpicture.exe"
         with open(work / "log.txt", "w") as log:
-            rc = subprocess.run(["wine", str(helper), to_wine(self.source_dir / "resources" / "mcfont.ttf"),
+            rc = subprocess.run(WINE + [str(helper), to_wine(self.source_dir / "resources" / "mcfont.ttf"),
                                  to_wine(work / "requests.txt"), to_wine(work / "out.txt")],
                                 env=self.wine.env, stdout=log, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL, timeout=60).returncode

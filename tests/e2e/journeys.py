@@ -8,7 +8,7 @@ import time
 from pathlib import Path
 
 from app import App, Recorder
-from harness import (E2EFailure, check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes,
+from harness import (WINE, E2EFailure, check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes,
                      tree_listing, wait_for, write_name_file)
 from screen import as_array
 
@@ -354,7 +354,7 @@ def journey_resize(suite):
     # The frame Wine puts around a sizeable window, to turn the outer limit into client sizes.
     frame_file = sb.root / "frame.txt"
     with open(frame_file, "w") as out:
-        subprocess.run(["wine", str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
+        subprocess.run(WINE + [str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
                        env=suite.wine.env, stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                        timeout=60)
     fx, fy = map(int, frame_file.read_text().split()[:2])
