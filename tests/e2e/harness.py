@@ -510,9 +510,11 @@ class Tarrowin:
         command = f"{sets}&& {to_wine(self.sandbox.prog / 'Tarrowin.exe')}"
         self.log = open(self.log_path, "w")
         self.started_at = time.monotonic()
-        self.proc = subprocess.Popen(WINE + ["cmd", "/c", command], cwd=self.sandbox.prog,
-                                     env=self.suite.wine.env, stdout=self.log, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL)
+        # Wine's own errors go to the run's log, so a run that ends at once says why (the loader's reasons
+        # come only on that channel).
+        env = dict(self.suite.wine.env, WINEDEBUG="-all,err+all")
+        self.proc = subprocess.Popen(WINE + ["cmd", "/c", command], cwd=self.sandbox.prog, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         return self
 
     def running(self):
