@@ -87,8 +87,12 @@ class App:
         return self.suite.save(image, label)
 
     def painted_size(self, shot):
-        """The client size the program painted for, read from its picture: the footer's top row lies at CH - 102
-        and the thumb of the page bar begins at CW div 2 - 197 (CW to within its lowest bit)."""
+        """The client size the program painted for, read from its picture, or None where the picture does not
+        show it. The footer's top row lies at CH - 102. The thumb of the page bar begins at CW div 2 - 197, which
+        leaves CW's lowest bit open; the first tile ends at (CW - 16) div columns, which settles it when there
+        is one column; otherwise the footer, which is painted across the whole width and nowhere beyond, tells
+        by whether it reaches the column CW - 1 (a picture painted one pixel wider than the window it is shown
+        in cannot be told from one painted for that window, as nothing of that column is shown)."""
         px = as_array(shot)
         # The footer's top rows look alike, so a block of them is matched, not one row.
         block = self.look.footer[0:12]
@@ -104,10 +108,34 @@ class App:
         if y >= px.shape[0]:
             return None
         line = px[y]
-        for x in range(line.shape[0]):
-            if tuple(line[x]) in THUMB_COLOURS:
-                return (x + 197) * 2, ch
-        return None
+        half = next((x + 197 for x in range(line.shape[0]) if tuple(line[x]) in THUMB_COLOURS), None)
+        if half is None:
+            return None
+        widths = [2 * half, 2 * half + 1]
+        tile_end = self.first_tile_end(px)
+        if tile_end is not None:
+            widths = [cw for cw in widths if Layout(cw, ch).tile_width == tile_end]
+        if len(widths) == 2:
+            x = widths[1] - 1
+            rows = px[ch - 102:min(ch, px.shape[0])]
+            footer = self.look.footer[:len(rows), x % self.look.footer.shape[1]]
+            reaches = x < px.shape[1] and len(rows) > 0 and (rows[:, x] == footer).all()
+            widths = widths[1:] if reaches else widths[:1]
+        return (widths[0], ch) if widths else None
+
+    def first_tile_end(self, px):
+        """One past the last column of the first cell's tile (its tile width), or None with no tile there: the
+        first column from x 16 on where the tile's upper rows show only the background texture."""
+        band = px[18:40]
+        if band.shape[0] < 22:
+            return None
+        ys, xs = np.mgrid[18:40, 0:band.shape[1]]
+        bg = self.look.bg
+        background = (band == bg[ys % bg.shape[0], xs % bg.shape[1]]).all(axis=2).all(axis=0)
+        if background[16]:
+            return None
+        ends = np.nonzero(background[16:])[0]
+        return int(ends[0]) + 16 if len(ends) else None
 
     def wait_painted(self, timeout=20):
         """Waits until the picture fills the window: the program painted for exactly the window's size."""
@@ -115,14 +143,22 @@ class App:
             shot = self.shot()
             size = self.painted_size(shot)
             _, _, w, h = self.geometry()
-            return shot if size and size[1] == h and size[0] in (w, w - 1) else None
+            return shot if size == (w, h) else None
         return wait_for(complete, timeout, "the main window's first complete paint")
 
     def wait_screen(self, predicate, what, timeout=20):
+        last = []
+
         def attempt():
             shot = self.shot()
+            last[:] = [shot]
             return shot if predicate(shot) else None
-        return wait_for(attempt, timeout, what, interval=0.1)
+        try:
+            return wait_for(attempt, timeout, what, interval=0.1)
+        except E2EFailure:
+            if last:
+                self.save(last[0], "timed-out")  # what the screen showed instead
+            raise
 
     def has_tile(self, shot, c, r, layout=None):
         lay = layout or self.layout()

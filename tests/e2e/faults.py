@@ -3,18 +3,22 @@ disk; nothing may be lost and the program must keep running. What each case saw 
 (suite.note)."""
 
 import os
+import stat
 import subprocess
 import time
 from pathlib import Path
 
 from app import App
-from harness import E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine, wait_for, write_name_file
+from harness import (DIALOG_SIZE, WINE, E2EFailure, check, make_game_tree, pattern, read_name_file, to_wine,
+                     wait_for, write_name_file)
+from screen import WHITE, as_array, colour_mask
 from journeys import expect_text, trees_equal
 
 FAIL_DELETE = "BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików."
 FAIL_COPY = "BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie."
 DELETED = "Kopia gry została usunęta."
 CREATED = "Kopia gry została utworzona."
+BOX_FRAME = (0xA0, 0xA0, 0xA0)  # the frame the input window draws around its text box
 
 
 def snapshot(folder):
@@ -94,7 +98,7 @@ class HeldFile:
         # anything Wine starts meanwhile lives.
         self.log = Path(suite.tmp_root) / f"holdfile-{time.monotonic_ns()}.log"
         with open(self.log, "w") as out:
-            self.proc = subprocess.Popen(["wine", str(suite.build_dir / "helpers" / "holdfile.exe"),
+            self.proc = subprocess.Popen(WINE + [str(suite.build_dir / "helpers" / "holdfile.exe"),
                                           to_wine(path)], env=suite.wine.env, stdin=subprocess.PIPE, stdout=out,
                                          stderr=subprocess.STDOUT)
         first = lambda: self.log.read_text(errors="replace").splitlines()[:1]
@@ -111,19 +115,22 @@ class HeldFile:
 
 
 def fault_held_file(suite):
-    """A file held open by another program during "Usuń": the failure message, the held file and its folder stay;
-    once it is released, deleting again works."""
+    """A file held open by another program during "Usuń": the failure message; the held file, its folder and the
+    copy's name file stay, so the copy stays listed under its name; once the file is released, deleting again
+    works."""
     sb = suite.sandbox("fault-held-file")
     make_game_tree(sb.appdata / ".minecraft", 50)
     copy = make_copy(sb, "zajeta", "Zajęta kopia")
-    held_path = copy / ".minecraft" / "saves" / "level.dat"
-    held_path.parent.mkdir(parents=True, exist_ok=True)
+    name_before = (copy / "name").read_bytes()
+    # Held right in .minecraft, as a running launcher holds its log: the walk of .minecraft ends there and the
+    # walk of the copy folder goes on to its other entries, the name file among them, whatever their order.
+    held_path = copy / ".minecraft" / "launcher_log.txt"
     held_path.write_bytes(pattern(5000, 3))
     default_before = snapshot(sb.appdata)
     held = HeldFile(suite, held_path)
     app = App(suite, sb).start()
     try:
-        select(app, "Zajęta kopia")
+        cell = select(app, "Zajęta kopia")
         delete_selected(app, "Zajęta kopia")
         text, shot = task_outcome(app, [FAIL_DELETE, DELETED])
         suite.save(shot, "delete-failed")
@@ -132,37 +139,51 @@ def fault_held_file(suite):
         app.wait_no_dialog()
         check(held_path.read_bytes() == pattern(5000, 3), "the file in use was changed or lost")
         check(copy.is_dir(), "the copy folder holding the file in use is gone")
-        listed = (copy / "name").exists()
+        # The name file goes last, once nothing else is left: a copy that could not be deleted whole must not
+        # drop out of the list with its files still on disk.
+        check((copy / "name").exists(), "the failed delete removed the copy's name file: the copy is no longer "
+                                        "listed, its files stay on disk")
+        check((copy / "name").read_bytes() == name_before, "the failed delete changed the copy's name file")
         lay = app.layout()
-        shot = app.wait_screen(lambda s: len(app.tiles_shown(s, lay)) == (2 if listed else 1),
-                               "the tiles after the failed delete")
+        shot = app.wait_screen(lambda s: len(app.tiles_shown(s, lay)) == 2 and
+                               app.name_score(s, *cell, "Zajęta kopia", lay) >= 0.95,
+                               "the copy's tile, still there after the failed delete")
         suite.save(shot, "after-failed-delete")
         left = sum(1 for _ in copy.rglob("*") if _.is_file())
-        suite.note(f"held file: the delete stops with \"{FAIL_DELETE}\"; the held file, its folder and "
-                   f"{left} file(s) stay; the tile {'stays' if listed else 'goes (its name file was deleted)'}")
+        suite.note(f"held file: the delete stops with \"{FAIL_DELETE}\"; the held file, its folder, the name file "
+                   f"and {left} file(s) in all stay; the tile stays")
         held.release()
-        if listed:
-            select(app, "Zajęta kopia")
-            delete_selected(app, "Zajęta kopia")
-            text, shot = task_outcome(app, [FAIL_DELETE, DELETED])
-            check(text == DELETED, "deleting again after the release failed")
-            app.dialog_click("OK")
-            app.wait_no_dialog()
-            check(not copy.exists(), "the released copy is still on disk")
+        select(app, "Zajęta kopia")
+        delete_selected(app, "Zajęta kopia")
+        text, shot = task_outcome(app, [FAIL_DELETE, DELETED])
+        check(text == DELETED, "deleting again after the release failed")
+        app.dialog_click("OK")
+        app.wait_no_dialog()
+        check(not copy.exists(), "the released copy is still on disk")
+        shot = app.wait_screen(lambda s: app.tiles_shown(s, lay) == [(0, 0)], "the deleted copy's tile to go")
         check(snapshot(sb.appdata) == default_before, "the user's own folder changed")
     finally:
         held.release()
         app.close()
 
 
+def read_only_files(folder):
+    """The files below folder that Wine shows as read-only (no write permission for the owner)."""
+    return sorted(str(p.relative_to(folder)) for p in Path(folder).rglob("*")
+                  if p.is_file() and not p.stat().st_mode & stat.S_IWUSR)
+
+
 def fault_read_only(suite):
-    """Read-only files: "Kopiuj" copies them, "Usuń" deletes them (both the copy and the original)."""
+    """Read-only files: "Kopiuj" copies them with their attributes, so the copies are read-only too (the system's
+    file copy takes the attributes along); "Usuń" deletes them (both the copy and the original)."""
     sb = suite.sandbox("fault-read-only")
     make_game_tree(sb.appdata / ".minecraft", 30)
     copy = make_copy(sb, "tylko-odczyt", "Tylko do odczytu", files=40)
     for p in (copy / ".minecraft").rglob("*"):
         if p.is_file():
             p.chmod(0o444)  # Wine shows these as read-only
+    read_only = read_only_files(copy / ".minecraft")
+    check(len(read_only) == 40, "the fixture's files are not all read-only")
     app = App(suite, sb).start()
     try:
         select(app, "Tylko do odczytu")
@@ -174,6 +195,9 @@ def fault_read_only(suite):
         app.wait_no_dialog()
         new = sb.store / "kopia-ro"
         check(trees_equal(copy / ".minecraft", new / ".minecraft"), "the copy of the read-only files differs")
+        copied = read_only_files(new / ".minecraft")
+        check(copied == read_only, f"{len(read_only) - len(copied)} of the {len(read_only)} read-only files lost "
+                                   f"the attribute in the copy")
         wait_for_tile(app, "Kopia odczytu")
 
         select(app, "Tylko do odczytu")
@@ -191,29 +215,35 @@ def fault_read_only(suite):
         app.dialog_click("OK")
         app.wait_no_dialog()
         check(not new.exists(), "the copy of the read-only files is still on disk")
-        suite.note("read-only files: copied (attributes kept) and deleted without a message")
+        suite.note(f"read-only files: all {len(read_only)} copied read-only, and deleted without a message")
     finally:
         app.close()
 
 
 def fault_folder_link(suite):
     """A folder link inside a copy to a non-empty folder outside the store, and one to the copy's own folder:
-    "Kopiuj" copies the outside folder's content and does not loop; "Usuń" never deletes a file of the target
-    (under Wine the link stays and the failure message shows)."""
+    "Kopiuj" succeeds, copies the outside folder's content as a folder of its own and makes the link back to the
+    copy's own folder an empty folder (a folder already on the walk's path is not entered again). "Usuń" never
+    enters a link, so no file of the target is deleted; under Wine, whose folder removal acts on a link's
+    target, the links stay, the failure message shows, and the name file, which goes last, keeps the copy
+    listed."""
     sb = suite.sandbox("fault-folder-link")
     make_game_tree(sb.appdata / ".minecraft", 30)
     outside = sb.root / "outside"
     make_game_tree(outside, 12, seed=9)
     outside_before = snapshot(outside)
     copy = make_copy(sb, "linki", "Kopia z linkami", files=20)
-    os.symlink(outside, copy / ".minecraft" / "shared")
-    os.symlink(copy, copy / ".minecraft" / "loop")
+    name_before = (copy / "name").read_bytes()
+    links = [copy / ".minecraft" / "shared", copy / ".minecraft" / "loop"]
+    os.symlink(outside, links[0])
+    os.symlink(copy, links[1])
     app = App(suite, sb).start()
     try:
         select(app, "Kopia z linkami")
         copy_selected(app, "po-linkach", "Po linkach")
         text, shot = task_outcome(app, [CREATED, FAIL_COPY], timeout=180)
         suite.save(shot, "copy-outcome")
+        check(text == CREATED, "copying a copy that holds folder links failed")
         app.dialog_click("OK")
         app.wait_no_dialog()
         wait_for_tile(app, "Po linkach")
@@ -221,27 +251,29 @@ def fault_folder_link(suite):
         check((new / "shared").is_dir() and not (new / "shared").is_symlink(),
               "the linked folder's content was not copied as a folder")
         check(trees_equal(outside, new / "shared"), "the copy of the linked folder differs from the folder")
-        depth = max((len(p.relative_to(new).parts) for p in new.rglob("*")), default=0)
-        check(depth < 12, f"the copy nests {depth} levels deep: it followed the link to its own folder")
-        loop_copied = (new / "loop").exists()
-        suite.note(f"folder links, Kopiuj: {'succeeds' if text == CREATED else 'ends with the failure message'}; "
-                   f"the outside folder's content is copied as files; the link to the copy's own folder "
-                   f"{'is copied once' if loop_copied else 'is left out'} (deepest path {depth} levels)")
+        loop = new / "loop"
+        check(loop.is_dir() and not loop.is_symlink() and not any(loop.iterdir()),
+              "the link back to the copy's own folder was not made an empty folder in the copy")
+        check(trees_equal(copy / ".minecraft", new, skip={"shared", "loop"}),
+              "the copy's files beside the links differ from the source's")
+        suite.note("folder links, Kopiuj: succeeds; the outside folder's content is copied as a folder, the link "
+                   "to the copy's own folder becomes an empty folder")
 
         select(app, "Kopia z linkami")
         delete_selected(app, "Kopia z linkami")
         text, shot = task_outcome(app, [DELETED, FAIL_DELETE])
         suite.save(shot, "delete-outcome")
+        check(snapshot(outside) == outside_before, "a file of the linked folder outside the store was deleted")
+        check(all(link.is_symlink() for link in links), "a folder link inside the copy was removed under Wine")
+        check(text == FAIL_DELETE, "the links stayed but the delete reported success")
         app.dialog_click("OK")
         app.wait_no_dialog()
-        check(snapshot(outside) == outside_before, "a file of the linked folder outside the store was deleted")
-        link_left = (copy / ".minecraft" / "shared").is_symlink()
-        if link_left:
-            check(text == FAIL_DELETE, "the link stayed but the delete reported success")
-        else:
-            check(not copy.exists() or text == FAIL_DELETE, "the delete left files but reported success")
-        suite.note(f"folder links, Usuń: \"{text}\"; the linked folder outside keeps all its files; the link "
-                   f"{'stays' if link_left else 'is removed'}")
+        check((copy / "name").read_bytes() == name_before, "the failed delete removed or changed the name file")
+        lay = app.layout()
+        app.wait_screen(lambda s: any(app.name_score(s, *c, "Kopia z linkami", lay) >= 0.95 for c in lay.cells()),
+                        "the copy with the links, still listed after the failed delete")
+        suite.note(f"folder links, Usuń: \"{text}\"; the linked folder outside keeps all its files; both links "
+                   f"and the name file stay, the copy stays listed")
     finally:
         app.close()
 
@@ -373,9 +405,15 @@ def fault_edit_unwritable(suite):
         app.close()
 
 
+def white_pixels(shot, left, top, right, bottom):
+    return int(colour_mask(as_array(shot), WHITE, left, top, right - left, bottom - top).sum())
+
+
 def fault_temp_unwritable(suite):
-    """TEMP pointing at a folder that cannot be written (a plain file stands where the folder should be):
-    start-up completes, the window works, text comes in a substitute font."""
+    """TEMP pointing at a folder that cannot be written (a plain file stands where the folder should be): the
+    font file cannot be written, so its face is never registered; start-up completes, the window and the dialog
+    work, and every text comes in the substitute font the system gives for the face: drawn, but not in the
+    program's pixel font."""
     sb = suite.sandbox("fault-temp-unwritable")
     make_game_tree(sb.appdata / ".minecraft", 20)
     blocker = sb.root / "not-a-folder"
@@ -388,15 +426,40 @@ def fault_temp_unwritable(suite):
         check(app.geometry()[2:] == (801, 464), "the window's size")
         check(len(app.main_buttons(shot, lay)) == 5, "the five buttons are drawn")
         check(app.tiles_shown(shot, lay) == [(0, 0)], "the default tile is drawn")
-        own_font = app.page_score(shot, 1, 1, lay) >= 0.95
+        page_text = white_pixels(shot, lay.cw // 2 - 200, lay.ch - 63, lay.cw // 2 + 200, lay.ch - 40)
+        page_score = app.page_score(shot, 1, 1, lay)
+        check(page_text > 20, f"no page text is drawn ({page_text} white pixels where it stands)")
+        check(page_score < 0.8, f"the page text is drawn in the pixel font (match {page_score:.2f}), which "
+                                f"was never registered")
+
         app.press("Dodaj")
-        dlg, dshot = app.wait_dialog("Podaj", threshold=0.0)
+        prompt = "Podaj nazwę dla KATALOGU nowej kopii gry:"
+
+        def input_dialog():
+            dlg = app.dialog()
+            dshot = app.dialog_shot(dlg) if dlg else None
+            if dshot is None or dshot.size != DIALOG_SIZE:
+                return None
+            # The input window's own marks, which no font changes: "OK" at x 125, "Anuluj" at x 325, the frame
+            # of the text box.
+            lefts = [left for left, _right, _look in app.look.find_buttons(dshot, 112)]
+            frame = colour_mask(as_array(dshot), BOX_FRAME, 123, 64, 357, 36).sum()
+            return (dlg, dshot) if lefts == [125, 325] and frame > 700 else None
+        dlg, dshot = wait_for(input_dialog, 20, "the input window of the folder name")
         suite.save(dshot, "dialog")
+        drawn = white_pixels(dshot, 20, 20, 580, 60)
+        score = app.dialog_score(dshot, prompt)
+        suite.note(f"TEMP not writable: the page text {page_text} white pixels (pixel font match "
+                   f"{page_score:.2f}), the prompt {drawn} (match {score:.2f})")
+        check(drawn > 100, f"the prompt is not drawn ({drawn} white pixels where it stands)")
+        check(score < 0.8, f"the prompt is drawn in the pixel font (match {score:.2f}), which was never "
+                           f"registered")
         app.dialog_key("Escape")
         app.wait_no_dialog()
         check(blocker.read_bytes() == b"plain file\r\n", "the plain file in TEMP's place changed")
-        suite.note(f"TEMP not writable: start-up completes, buttons, tiles and dialog work; texts "
-                   f"{'still in the pixel font (registered earlier)' if own_font else 'in a substitute font'}")
+        check(app.running(), "Tarrowin ended")
+        suite.note("TEMP not writable: start-up completes, buttons, tiles and the input window work; texts in a "
+                   "substitute font")
     finally:
         app.close()
 

@@ -22,6 +22,12 @@ from PIL import Image
 from screen import Look
 
 TITLE = "Tarrowin - Alpha"
+# Wine 8's loader now and then cannot map the shared user data at its fixed address when the process's address
+# space is laid out at random: the process ends at once with exit code 1 (or cmd, whose child it was, with 9009,
+# seen as 49), saying "failed to map the shared user data: c0000018" only under WINEDEBUG=err. About one start
+# in a thousand did so here, under load or not; with a fixed layout, which every process a Wine program starts
+# inherits, none did. So every Wine program of the suite starts through this.
+WINE = ["setarch", "x86_64", "--addr-no-randomize", "wine"]
 # The Polish letters the suite puts on the keyboard (Display.add_polish_keys), lower and upper case.
 TYPABLE = "ąęłóśćńĄĘŁÓŚĆŃ"
 DIALOG_SIZE = (600, 160)
@@ -219,7 +225,7 @@ class Wine:
         ready = self.prefix / ".tarrowin-ready"
         if not ready.exists():
             self.prefix.mkdir(parents=True, exist_ok=True)
-            self._quiet(["wineboot", "-i"])
+            self._quiet(WINE[:-1] + ["wineboot", "-i"])
             self._quiet(["wineserver", "-w"])
             ready.touch()
         with open(self.log, "a") as log:
@@ -228,7 +234,7 @@ class Wine:
         time.sleep(0.3)
         # Wine's services start with the first program and inherit its output: start them with nowhere to
         # write, so no later program's log stays open because of them.
-        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+        self._quiet(WINE + ["cmd", "/c", "exit"], timeout=120)
 
     def stop(self):
         self._quiet(["wineserver", "-k"], timeout=60)
@@ -490,6 +496,12 @@ class Tarrowin:
         self.log_path = sandbox.root / log_name
         self.proc = None
         self.main = None
+        # How the run ended, for a failed case's record: its exit code when it ended by itself, None while it
+        # runs or when close() had to stop it.
+        self.exit_code = None
+        self.ended_after = None
+        self.closed_after = None
+        suite.case_runs.append(self)
 
     def start(self):
         # Wine takes APPDATA and TEMP from the prefix's registry, not from the Unix environment; a Windows
@@ -498,13 +510,33 @@ class Tarrowin:
         command = f"{sets}&& {to_wine(self.sandbox.prog / 'Tarrowin.exe')}"
         self.log = open(self.log_path, "w")
         self.started_at = time.monotonic()
-        self.proc = subprocess.Popen(["wine", "cmd", "/c", command], cwd=self.sandbox.prog,
-                                     env=self.suite.wine.env, stdout=self.log, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL)
+        # Wine's own errors go to the run's log, so a run that ends at once says why (the loader's reasons
+        # come only on that channel).
+        env = dict(self.suite.wine.env, WINEDEBUG="-all,err+all")
+        self.proc = subprocess.Popen(WINE + ["cmd", "/c", command], cwd=self.sandbox.prog, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         return self
 
     def running(self):
-        return self.proc is not None and self.proc.poll() is None
+        if self.proc is None:
+            return False
+        code = self.proc.poll()
+        if code is not None and self.ended_after is None:
+            self.exit_code = code
+            self.ended_after = time.monotonic() - self.started_at
+        return code is None
+
+    def ending(self):
+        """How the run ended, in words, for a failed case's record."""
+        if self.proc is None:
+            return "never started"
+        self.running()
+        if self.ended_after is None:
+            return "still running when the case ended (stopped by the suite)"
+        how = f"exit code {self.exit_code} ({self.exit_code & 0xFFFFFFFF:#x}) after {self.ended_after:.2f} s"
+        if self.closed_after is not None and self.ended_after >= self.closed_after:
+            how += f", on the Alt+F4 the suite gave at {self.closed_after:.2f} s"
+        return how
 
     def windows(self):
         """(id, geometry) of every visible window with the program's title."""
@@ -534,7 +566,8 @@ class Tarrowin:
     def wait_main(self, timeout=30):
         def ready():
             if not self.running():
-                raise E2EFailure(f"Tarrowin ended before its window appeared; see {self.log_path}")
+                raise E2EFailure(f"Tarrowin ended before its window appeared ({self.ending()}); see "
+                                 f"{self.log_path.name}")
             return self.find_main()
         self.main = wait_for(ready, timeout, "the main window")
         return self.main
@@ -556,6 +589,7 @@ class Tarrowin:
         """Ends the run: Escape into any dialog, Alt+F4 to the main window as a user would; whatever is left of
         this sandbox's processes afterwards is stopped by pid."""
         if self.running():
+            self.closed_after = time.monotonic() - self.started_at
             for _ in range(4):
                 d = self.find_dialog()
                 if not d:
@@ -573,6 +607,7 @@ class Tarrowin:
                 self.proc.wait(10)
             except subprocess.TimeoutExpired:
                 pass
+            self.running()  # an exit that came with the Alt+F4 is still the program's own
         for pid in pids_running(str(self.sandbox.root).replace("/", "\\")):
             try:
                 os.kill(pid, signal.SIGKILL)
@@ -591,9 +626,13 @@ class Suite:
     def __init__(self, source_dir, build_dir, keep=False, part=""):
         """part: a suffix of the display's log and of the Wine prefix, so parts of the suite can run side by
         side; they share the folder of screenshots, one folder a case."""
-        self.source_dir = Path(source_dir)
-        self.build_dir = Path(build_dir)
+        # Wine takes only an absolute WINEPREFIX (with a relative one every program ends at once with exit
+        # code 1), and the programs run in folders of their own.
+        self.source_dir = Path(source_dir).resolve()
+        self.build_dir = Path(build_dir).resolve()
         self.shots_dir = self.build_dir / "e2e-shots"
+        # What a failed case saw, kept after the run's temporary folder is gone: one folder a failed case.
+        self.failures_dir = self.build_dir / "e2e-failures"
         self.keep = keep
         self.part = part
         self.display = Display(self.build_dir, self.source_dir, part)
@@ -602,14 +641,18 @@ class Suite:
         self.tmp_root = None
         self.current_shots = None
         self.current_case = None
+        self.case_runs = []
+        self.case_sandboxes = []
+        self.case_started = None
         self.notes = []
 
     def start(self):
         for exe in (self.build_dir / "Tarrowin.exe", self.build_dir / "helpers" / "Minecraft.exe",
                     self.build_dir / "helpers" / "textpicture.exe"):
             check(exe.exists(), f"{exe} is missing: build first")
-        if self.shots_dir.exists() and not self.part:
-            shutil.rmtree(self.shots_dir)
+        for folder in (self.shots_dir, self.failures_dir):
+            if folder.exists() and not self.part:
+                shutil.rmtree(folder)
         self.shots_dir.mkdir(parents=True, exist_ok=True)
         self.display.start()
         self.x = X(self.display)
@@ -631,7 +674,7 @@ class Suite:
         (work / "requests.txt").write_text("".join(f"{p}\t{t}\n" for p, t in requests), encoding="utf-8")
         helper = self.build_dir / "helpers" / "textpicture.exe"
         with open(work / "log.txt", "w") as log:
-            rc = subprocess.run(["wine", str(helper), to_wine(self.source_dir / "resources" / "mcfont.ttf"),
+            rc = subprocess.run(WINE + [str(helper), to_wine(self.source_dir / "resources" / "mcfont.ttf"),
                                  to_wine(work / "requests.txt"), to_wine(work / "out.txt")],
                                 env=self.wine.env, stdout=log, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL, timeout=60).returncode
@@ -651,7 +694,55 @@ class Suite:
         return out
 
     def sandbox(self, name):
-        return Sandbox(self.tmp_root, self.build_dir, name)
+        box = Sandbox(self.tmp_root, self.build_dir, name)
+        self.case_sandboxes.append(box)
+        return box
+
+    def keep_failure(self, name, detail):
+        """Copies what the failed case saw into <build>/e2e-failures/<case>/ and returns that folder: the failure,
+        how each run of the program ended (its exit code), every log of the case's sandboxes (the program's,
+        the helpers' and a listing of the files), the Wine and display logs of this part, and the case's
+        screenshots. The game trees themselves stay behind: they are large and made again by the case."""
+        kept = self.failures_dir / name
+        if kept.exists():
+            shutil.rmtree(kept)
+        kept.mkdir(parents=True)
+        lines = [f"case {name}, part {self.part.lstrip('-') or 'all'}", "", detail, "", "Runs of Tarrowin:"]
+        for run in self.case_runs:
+            lines.append(f"  {run.log_path.relative_to(run.sandbox.root.parent)}: {run.ending()}")
+        if not self.case_runs:
+            lines.append("  none")
+        (kept / "failure.txt").write_text("\n".join(lines) + "\n", encoding="utf-8")
+        for box in self.case_sandboxes:
+            if not box.root.exists():
+                continue
+            listing = []
+            for path in sorted(box.root.rglob("*")):
+                rel = path.relative_to(box.root)
+                if path.is_symlink():
+                    listing.append(f"{rel} -> {os.readlink(path)}")
+                    continue
+                try:
+                    listing.append(f"{rel}{'/' if path.is_dir() else ''} {path.stat().st_size}")
+                except OSError as e:
+                    listing.append(f"{rel} ({e.strerror})")
+                if path.suffix in (".log", ".txt") and path.is_file() and "minecrafts" not in rel.parts \
+                        and ".minecraft" not in rel.parts and path.stat().st_size < 4 * 1024 * 1024:
+                    target = kept / box.root.name / rel
+                    target.parent.mkdir(parents=True, exist_ok=True)
+                    shutil.copy2(path, target)
+            (kept / f"{box.root.name}-files.txt").write_text("\n".join(listing) + "\n", encoding="utf-8")
+        # The helpers' logs (holdfile, notepad) lie beside the sandboxes; those written during the case count.
+        for path in sorted(Path(self.tmp_root).glob("*.log")) if self.tmp_root else []:
+            if path.stat().st_mtime >= self.case_started:
+                shutil.copy2(path, kept / path.name)
+        for path in (self.wine.log if self.wine else None, self.display.log_path, self.display.wm_log_path):
+            if path and path.exists():
+                shutil.copy2(path, kept / path.name)
+        if self.current_shots and self.current_shots.exists():
+            for shot in sorted(self.current_shots.glob("*.png")):
+                shutil.copy2(shot, kept / shot.name)
+        return kept
 
     def note(self, text):
         """What a case saw, for the summary at the end of the run."""
@@ -659,6 +750,12 @@ class Suite:
 
     def begin_journey(self, name):
         self.current_case = name
+        self.case_runs = []
+        self.case_sandboxes = []
+        self.case_started = time.time()
+        # A folder kept from an earlier failure of this case would tell of a run that is not this one.
+        if (self.failures_dir / name).exists():
+            shutil.rmtree(self.failures_dir / name)
         self.current_shots = self.shots_dir / name
         if self.part and self.current_shots.exists():
             shutil.rmtree(self.current_shots)

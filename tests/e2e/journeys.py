@@ -8,8 +8,9 @@ import time
 from pathlib import Path
 
 from app import App, Recorder
-from harness import (E2EFailure, check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes,
+from harness import (WINE, E2EFailure, check, make_game_tree, pids_running, read_name_file, to_wine, tree_bytes,
                      tree_listing, wait_for, write_name_file)
+from screen import as_array
 
 MIB = 1024 * 1024
 DEFAULT_NAME = "Domyślny (%APPDATA%)"
@@ -37,9 +38,11 @@ def expect_name_file(folder, text, what, timeout=10):
         raise E2EFailure(f"{what} holds {read_name_file(folder)!r}, expected {text!r}") from None
 
 
-def trees_equal(a, b):
-    """Same files, same sizes, same bytes."""
-    la, lb = tree_listing(a), tree_listing(b)
+def trees_equal(a, b, skip=()):
+    """Same files, same sizes, same bytes; entries of the top level named in skip are left out on both sides."""
+    def listing(folder):
+        return [(rel, size) for rel, size in tree_listing(folder) if Path(rel).parts[0] not in skip]
+    la, lb = listing(a), listing(b)
     if la != lb:
         return False
     for rel, _size in la:
@@ -351,7 +354,7 @@ def journey_resize(suite):
     # The frame Wine puts around a sizeable window, to turn the outer limit into client sizes.
     frame_file = sb.root / "frame.txt"
     with open(frame_file, "w") as out:
-        subprocess.run(["wine", str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
+        subprocess.run(WINE + [str(suite.build_dir / "helpers" / "emptywindow.exe"), "--frame"],
                        env=suite.wine.env, stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                        timeout=60)
     fx, fy = map(int, frame_file.read_text().split()[:2])
@@ -363,7 +366,7 @@ def journey_resize(suite):
             wait_for(lambda: app.geometry()[2:] == (w, h), 10, f"the window at {w} x {h}")
 
         def painted_for(size):
-            return app.wait_screen(lambda s: app.painted_size(s) in (size, (size[0] - 1, size[1])),
+            return app.wait_screen(lambda s: app.painted_size(s) == size,
                                    f"a picture painted for {size[0]} x {size[1]}")
 
         resize(799, 464)
@@ -384,15 +387,23 @@ def journey_resize(suite):
         resize(min_w, min_h)
         shot = painted_for((min_w, min_h))
         suite.save(shot, "smallest")
-        # One pixel less either way is refused: the picture stays as it was, whatever the X window does.
+        # One pixel less either way is refused, and so is a size far below: the program's client area stays at
+        # its least size, whatever the X window does. An X window smaller than that shows the top left of the
+        # picture painted for the least size, unchanged.
         for w, h in ((min_w - 1, min_h), (min_w, min_h - 1), (300, 200)):
             resize(w, h)
             time.sleep(0.5)
-            shot = app.shot()
-            size = app.painted_size(shot) if (w, h) != (300, 200) else None
-            if size is not None:
-                check(size in ((min_w, min_h), (min_w - 1, min_h)),
-                      f"asked for {w} x {h}: the program took {size}, below its least size")
+            seen = app.shot()
+            size = app.painted_size(seen)
+            suite.save(seen, f"asked-{w}x{h}")
+            if seen.size == (w, h) and h < min_h - 90:
+                # The footer lies below the X window's bottom: only the picture's top left is shown.
+                check(size is None and (as_array(seen) == as_array(shot)[:h, :w]).all(),
+                      f"asked for {w} x {h}: the picture is not the top left of the one painted for {min_w} x "
+                      f"{min_h}")
+            else:
+                check(size == (min_w, min_h),
+                      f"asked for {w} x {h}: the program painted for {size}, not its least size {min_w} x {min_h}")
         resize(min_w + 1, min_h + 1)
         shot = painted_for((min_w + 1, min_h + 1))
         resize(801, 464)

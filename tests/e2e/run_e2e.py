@@ -1,15 +1,16 @@
 """Runs the end-to-end suite: the journeys, the faults and the switching between programs, each from a fresh
 program folder, on an X display (with a window manager) and in a Wine prefix of the suite's own. Screenshots
-land in <build>/e2e-shots/<case>/.
+land in <build>/e2e-shots/<case>/; a case that fails leaves what it saw (the failure, the program's exit codes,
+its logs and screenshots) in <build>/e2e-failures/<case>/, which the summary names.
 
   /usr/bin/python3 tests/e2e/run_e2e.py SOURCE_DIR BUILD_DIR [-k SUBSTRING ...] [--part K/N] [--handback]
                                         [--keep] [--docs DIR]
 
 -k runs only the cases whose name holds one of the substrings; --part K/N runs every N-th case from the K-th on,
 on a display and in a Wine prefix of that part's own, so N parts can run side by side; --handback adds the cases
-of the keyboard's hand-back after a switch, which Wine 8 cannot pass (see switching.HANDBACK); --keep leaves the
-sandboxes in /tmp for a look; --docs writes the small first-start and progress screenshots for the README into
-DIR.
+of the keyboard's hand-back after a switch, which Wine 8 cannot pass (see switching.HANDBACK) and which are
+otherwise reported as skipped; --keep leaves the sandboxes in /tmp for a look; --docs writes the small
+first-start and progress screenshots for the README into DIR.
 """
 
 import argparse
@@ -37,9 +38,11 @@ def main():
     parser.add_argument("--docs")
     args = parser.parse_args()
 
-    cases = journeys.JOURNEYS + faults.FAULTS + switching.SWITCHING
-    if args.handback:
-        cases += switching.HANDBACK
+    # Every case is listed, so a part that would run one it leaves out reports it as skipped, with the reason.
+    skipped = {}
+    if not args.handback:
+        skipped.update((n, switching.HANDBACK_SKIPPED) for n, _ in switching.HANDBACK)
+    cases = journeys.JOURNEYS + faults.FAULTS + switching.SWITCHING + switching.HANDBACK
     if args.k:
         cases = [(n, f) for n, f in cases if any(k in n for k in args.k)]
     part = ""
@@ -55,32 +58,26 @@ def main():
     try:
         suite.start()
         for name, case in cases:
-            for attempt in (1, 2):
-                suite.begin_journey(name)
-                t0 = time.monotonic()
-                try:
-                    case(suite)
-                    results.append((name, "PASS", time.monotonic() - t0, ""))
-                except Exception as e:  # one failing case must not stop the others
-                    detail = "".join(traceback.format_exception_only(type(e), e)).strip()
-                    if not isinstance(e, AssertionError):
-                        detail += "\n" + traceback.format_exc()
-                    # Text that never reached the box is the input's fault, not the program's (xdotool's
-                    # passing key bindings raced Wine on busy machines before the suite bound the Polish
-                    # letters itself; see Display.add_polish_keys), so such a case runs once more in a fresh
-                    # sandbox; every other failure counts at once.
-                    if attempt == 1 and "the text box does not show" in detail:
-                        print(f"RETRY {name}: {detail.splitlines()[0]}", flush=True)
-                        first = Path(suite.tmp_root) / name
-                        if first.exists():
-                            first.rename(first.with_name(name + ".first-attempt"))
-                        continue
-                    results.append((name, "FAIL", time.monotonic() - t0, detail))
-                break
+            if name in skipped:
+                results.append((name, "SKIP", 0.0, skipped[name]))
+                print(f"SKIP {name}: {skipped[name]}", flush=True)
+                continue
+            suite.begin_journey(name)
+            t0 = time.monotonic()
+            try:
+                case(suite)
+                results.append((name, "PASS", time.monotonic() - t0, ""))
+            except Exception as e:  # one failing case must not stop the others
+                detail = "".join(traceback.format_exception_only(type(e), e)).strip()
+                if not isinstance(e, AssertionError):
+                    detail += "\n" + traceback.format_exc()
+                kept = keep_failure(suite, name, detail)
+                results.append((name, "FAIL", time.monotonic() - t0, detail, kept))
             status, seconds = results[-1][1], results[-1][2]
             print(f"{status} {name} ({seconds:.1f} s)", flush=True)
             if status == "FAIL":
                 print("     " + results[-1][3].replace("\n", "\n     "), flush=True)
+                print(f"     what it saw is kept in {results[-1][4]}", flush=True)
         if args.docs:
             write_docs(suite, Path(args.docs))
     finally:
@@ -91,9 +88,23 @@ def main():
         for case, text in suite.notes:
             print(f"  {case}: {text}")
     failed = [r for r in results if r[1] == "FAIL"]
-    print(f"\n{len(results) - len(failed)} of {len(results)} cases passed in {time.monotonic() - started:.0f} s; "
-          f"screenshots in {suite.shots_dir}")
-    return 1 if failed or not results else 0
+    passed = [r for r in results if r[1] == "PASS"]
+    left_out = [r for r in results if r[1] == "SKIP"]
+    print(f"\n{len(passed)} of {len(results)} cases passed, {len(failed)} failed, {len(left_out)} skipped, "
+          f"in {time.monotonic() - started:.0f} s; screenshots in {suite.shots_dir}")
+    for name, _status, _seconds, reason in left_out:
+        print(f"  skipped {name}: {reason}")
+    for name, _status, _seconds, _detail, kept in failed:
+        print(f"  failed {name}: its log, screenshots and the program's exit code are kept in {kept}")
+    return 1 if failed or not passed else 0
+
+
+def keep_failure(suite, name, detail):
+    """The folder holding what the failed case saw, or why it could not be kept."""
+    try:
+        return suite.keep_failure(name, detail)
+    except Exception as e:  # the case's failure is the one to report
+        return f"nowhere: keeping it failed ({e})"
 
 
 def write_docs(suite, docs):

@@ -9,7 +9,7 @@ from pathlib import Path
 
 from app import App, DIALOG_BUTTON_X, EDIT_BOX
 from faults import select
-from harness import E2EFailure, check, make_game_tree, wait_for, write_name_file
+from harness import WINE, E2EFailure, check, make_game_tree, wait_for, write_name_file
 from journeys import DEFAULT_NAME, expect_text
 
 FOLDER_PROMPT = "Podaj nazwę dla KATALOGU nowej kopii gry:"
@@ -27,7 +27,7 @@ class OtherProgram:
         self.log = open(Path(suite.tmp_root) / f"notepad-{time.monotonic_ns()}.log", "w")
         before = set(self.windows())
         # The loader runs the program in its own process, so this pid is the program's.
-        self.proc = subprocess.Popen(["wine", "notepad"], env=suite.wine.env, stdout=self.log,
+        self.proc = subprocess.Popen(WINE + ["notepad"], env=suite.wine.env, stdout=self.log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.win = wait_for(lambda: (sorted(set(self.windows()) - before) or [None])[0], 30, "notepad's window")
         self.place(0, 40, 500, 300)
@@ -304,6 +304,8 @@ SWITCHING = [
 # manager to activate a window (its X11 driver has no _NET_ACTIVE_WINDOW), and openbox then gives the keyboard
 # to the window that last really had it: the other program. These cases fail under Wine 8 for that reason and
 # run only on request (run_e2e.py --handback), for a Wine that does ask.
+HANDBACK_SKIPPED = ("needs --handback: Wine 8 never asks the window manager to activate a window, so the keyboard "
+                    "is not handed back to the main window after a switch")
 HANDBACK = [
     ("switch-then-anuluj", switch_then_close(open_folder_prompt, close_by_anuluj, True)),
     ("switch-then-alt-f4-confirmation", switch_then_close(open_copy_confirmation, close_by_alt_f4, True)),
