@@ -10,4 +10,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 find_program(WINE_EXECUTABLE NAMES wine64 wine PATHS /usr/lib/wine /usr/bin NO_CMAKE_FIND_ROOT_PATH)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+# With the address space laid out at random, Wine 8's loader now and then cannot map its shared user data and
+# the program ends at once; a fixed layout, inherited by every child, never showed it.
+find_program(SETARCH_EXECUTABLE setarch NO_CMAKE_FIND_ROOT_PATH)
+if(SETARCH_EXECUTABLE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SETARCH_EXECUTABLE} x86_64 --addr-no-randomize ${WINE_EXECUTABLE})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+endif()

@@ -78,11 +78,17 @@ stop_xvfb() {
   WM_PID="" XVFB_PID=""
 }
 
+# With the address space laid out at random, Wine 8's loader now and then (about once in a thousand starts)
+# cannot map its shared user data and the program ends at once; with a fixed layout it never did. Children
+# inherit the layout, so whatever a script starts through this runs with it.
+wine() { setarch x86_64 --addr-no-randomize wine "$@"; }
+fixed_layout() { setarch x86_64 --addr-no-randomize "$@"; }
+
 # Prepares the prefix once and keeps a wineserver up so each process starts in a fraction of a second.
 start_wine() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/.tarrowin-ready" ]; then
-    wineboot -i >"$BUILD_DIR/wineboot.log" 2>&1 || true
+    fixed_layout wineboot -i >"$BUILD_DIR/wineboot.log" 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.tarrowin-ready"
   fi

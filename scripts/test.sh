@@ -11,4 +11,4 @@ cleanup() { stop_wine; stop_xvfb; }
 trap cleanup EXIT
 start_xvfb
 start_wine
-ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+fixed_layout ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
