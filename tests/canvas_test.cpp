@@ -289,7 +289,7 @@ TEST(Canvas, MovedBitmapTakesItsPixelsAndCanvas) {
     EXPECT_TRUE(b.empty());
 }
 
-TEST(Canvas, PointsBecomePixelsThroughTheScreensPixelsPerInch) {
+TEST(Canvas, PointsBecomePixelsAtEachScaleAndThroughTheScreensOwn) {
     HDC screen = GetDC(nullptr);
     const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -298,9 +298,14 @@ TEST(Canvas, PointsBecomePixelsThroughTheScreensPixelsPerInch) {
         int points, pixelsAt96, pixelsAt120, pixelsAt144;
     } cases[] = {{8, 11, 13, 16}, {12, 16, 20, 24}, {14, 19, 23, 28}, {18, 24, 30, 36}};
     ASSERT_TRUE(ppi == 96 || ppi == 120 || ppi == 144) << ppi << " pixels per inch has no row here";
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points");
+        EXPECT_EQ(tk::pointsToPixels(c.points, 96), c.pixelsAt96);
+        EXPECT_EQ(tk::pointsToPixels(c.points, 120), c.pixelsAt120);
+        EXPECT_EQ(tk::pointsToPixels(c.points, 144), c.pixelsAt144);
         EXPECT_EQ(tk::pointsToPixels(c.points), ppi == 96 ? c.pixelsAt96 : ppi == 120 ? c.pixelsAt120 : c.pixelsAt144)
-            << c.points << " points at " << ppi << " pixels per inch";
+            << "on the screen, at " << ppi << " pixels per inch";
+    }
 }
 
 TEST(Canvas, FontsAreCachedPerFaceAndSizeAndCanBeMadeAgain) {

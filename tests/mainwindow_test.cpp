@@ -770,8 +770,11 @@ TEST_F(MainWindow, WheelAndPageKeysTurnFromTheFirstPageToTheLastAndBack) {
         EXPECT_EQ(Form1->currentPage, s.page);
         EXPECT_EQ(Form1->paintCount, paints + (s.page != before ? 1 : 0));
         EXPECT_TRUE(isThumb(Form1->backBuffer->pixel(203 + (s.page - 1) * 131 + 5, 391)));
-        for (int other = 1; other <= 3; ++other)
-            if (other != s.page) EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + (other - 1) * 131 + 5, 391)));
+        for (int other = 1; other <= 3; ++other) {
+            if (other != s.page) {
+                EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + (other - 1) * 131 + 5, 391)));
+            }
+        }
     }
 
     // A drag goes on from the page a key turned to: back onto the place it reached before turns the page.
@@ -943,9 +946,11 @@ TEST_F(MainWindow, ARefreshKeepsTheSelectionOnItsCopyOrSelectsNothing) {
         DialogScript script(20000);
         script.next(pressKey(VK_ESCAPE), textIs(question));
         move(del.X + del.Width / 2, del.Y + 16);
+        const int clicks = clicksAsked();
         send(WM_LBUTTONDOWN, del.X + del.Width / 2, del.Y + 16, MK_LBUTTON);
         send(WM_LBUTTONUP, del.X + del.Width / 2, del.Y + 16);
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(clicksAsked(), clicks + 2) << "one click for the main button, one for the key that answers";
         if (!expectedDir.empty()) {
             EXPECT_TRUE(pathExists(store + L"\\" + expectedDir + L"\\name") || expectedDir == L".");
         }

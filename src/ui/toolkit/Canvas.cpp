@@ -246,6 +246,10 @@ void TBitmap::release() {
     height_ = 0;
 }
 
+int pointsToPixels(int points, int pixelsPerInch) {
+    return MulDiv(points, pixelsPerInch, 72);
+}
+
 int pointsToPixels(int points) {
     static const int pixelsPerInch = [] {
         HDC screen = GetDC(nullptr);
@@ -253,7 +257,7 @@ int pointsToPixels(int points) {
         if (screen) ReleaseDC(nullptr, screen);
         return ppi > 0 ? ppi : 96;
     }();
-    return MulDiv(points, pixelsPerInch, 72);
+    return pointsToPixels(points, pixelsPerInch);
 }
 
 HFONT cachedFont(const std::wstring& face, int points) {

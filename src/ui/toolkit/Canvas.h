@@ -100,7 +100,10 @@ private:
     TCanvas canvas_;
 };
 
-// Pixel height of a font of the given point size on the screen (12 pt is 16 px at 96 dpi).
+// Pixel height of a font of the given point size at a scale (a point is 1/72 inch; 12 pt is 16 px at 96 dpi),
+// rounded to the nearest pixel.
+int pointsToPixels(int points, int pixelsPerInch);
+// The same on the screen, whose scale is read once.
 int pointsToPixels(int points);
 // Cached font for (face, size); created on first use and kept for the process.
 HFONT cachedFont(const std::wstring& face, int points);
