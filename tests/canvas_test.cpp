@@ -289,14 +289,10 @@ TEST(Canvas, MovedBitmapTakesItsPixelsAndCanvas) {
     EXPECT_TRUE(b.empty());
 }
 
-TEST(Canvas, PointsBecomePixelsThroughTheScreensPixelsPerInch) {
-    HDC screen = GetDC(nullptr);
-    int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    for (int points : {8, 12, 14, 18}) EXPECT_EQ(tk::pointsToPixels(points), MulDiv(points, ppi, 72));
-    if (ppi == 96) {
-        EXPECT_EQ(tk::pointsToPixels(12), 16);
-    }
+// The canvases draw in design units: the picture is enlarged to the display's scale afterwards.
+TEST(Canvas, PointsBecomeDesignPixelsWhateverTheScreensPixelsPerInch) {
+    for (int points : {8, 12, 14, 18}) EXPECT_EQ(tk::pointsToPixels(points), MulDiv(points, 96, 72));
+    EXPECT_EQ(tk::pointsToPixels(12), 16);
 }
 
 TEST(Canvas, FontsAreCachedPerFaceAndSizeAndCanBeMadeAgain) {

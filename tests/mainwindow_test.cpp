@@ -782,7 +782,11 @@ TEST_F(MainWindow, AtTwiceTheScaleThePictureIsDoubledAndMovedBackTheWindowHasIts
     EXPECT_EQ(frameOf(1, 0), "FFF...|...FFF|FFF...|...FFF") << "the selection frame";
     EXPECT_EQ(pixelsOffTheDoubledBuffer(onScreen(hwnd()), *Form1->backBuffer), 0);
 
-    // The least outer size is twice the design's 452 x 350.
+    // The least outer size is twice the design's 452 x 350, for a drag of the frame and for any other change.
+    MINMAXINFO limits{};
+    SendMessageW(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 904);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 700);
     const RECT r = outerRect(hwnd());
     SetWindowPos(hwnd(), nullptr, 0, 0, 903, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(Form1->width(), r.right - r.left) << "903 pixels is less than 452 design units";
