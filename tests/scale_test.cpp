@@ -21,9 +21,9 @@ TEST(Scale, DesignSizesBecomeDeviceSizesToTheNearest) {
         int dpi, design, device;
     };
     const Case cases[] = {
-        {96, 801, 801},   {96, 464, 464},   {120, 801, 1001}, {120, 464, 580},  {144, 801, 1202},
-        {144, 464, 696},  {192, 801, 1602}, {192, 464, 928},  {120, 600, 750},  {144, 160, 240},
-        {120, 452, 565},  {144, 350, 525},  {192, 0, 0},
+        {96, 801, 801},  {96, 464, 464},   {120, 801, 1001}, {120, 464, 580}, {144, 801, 1202},
+        {144, 464, 696}, {192, 801, 1602}, {192, 464, 928},  {120, 600, 750}, {144, 160, 240},
+        {120, 452, 565}, {144, 350, 525},  {192, 0, 0},
     };
     for (const Case& k : cases) {
         const TScale s(k.dpi);
@@ -36,12 +36,13 @@ TEST(Scale, DesignSizesBecomeDeviceSizesToTheNearest) {
 TEST(Scale, ASizeTurnedToDevicePixelsAndBackIsTheSizeAgain) {
     for (int dpi : kDpis) {
         const TScale s(dpi);
-        for (int d = 1; d <= 2000; ++d) ASSERT_EQ(s.designExtent(s.toDevice(d)), d) << d << " at " << dpi;
+        for (int d = 1; d <= 2000; ++d)
+            ASSERT_EQ(s.designExtent(s.toDevice(d)), d) << d << " at " << dpi;
     }
 }
 
-// The pointer over device pixel x is over the design pixel the enlargement draws there: the blocks of the design
-// pixels tile the device pixels without gap or overlap, also left of and above the window.
+// The pointer over device pixel x is over the design pixel the enlargement draws there: the blocks of the
+// design pixels tile the device pixels without gap or overlap, also left of and above the window.
 TEST(Scale, EveryDevicePixelLiesInTheBlockOfTheDesignPixelItShows) {
     for (int dpi : kDpis) {
         const TScale s(dpi);
@@ -63,17 +64,19 @@ TEST(Scale, PointerPositionsTurnBackToTheDesignPixelUnderThem) {
     struct Case {
         int dpi, device, design;
     };
-    const Case cases[] = {{96, 17, 17},  {96, -1, -1},   {120, 0, 0},      {120, 1, 0},   {120, 2, 1},
-                          {120, 5, 4},   {120, -1, -1},  {144, 25, 16},    {144, 26, 17}, {192, 33, 16},
-                          {192, 34, 17}, {192, -1, -1},  {192, -2, -1},    {192, -3, -2}, {144, 1201, 800}};
-    for (const Case& k : cases) EXPECT_EQ(TScale(k.dpi).toDesign(k.device), k.design) << k.device << " at " << k.dpi;
+    const Case cases[] = {{96, 17, 17},  {96, -1, -1},  {120, 0, 0},   {120, 1, 0},   {120, 2, 1},
+                          {120, 5, 4},   {120, -1, -1}, {144, 25, 16}, {144, 26, 17}, {192, 33, 16},
+                          {192, 34, 17}, {192, -1, -1}, {192, -2, -1}, {192, -3, -2}, {144, 1201, 800}};
+    for (const Case& k : cases)
+        EXPECT_EQ(TScale(k.dpi).toDesign(k.device), k.design) << k.device << " at " << k.dpi;
 }
 
 // Each pixel names its own place, so a shifted copy cannot pass for the right one.
 TBitmap coded(int w, int h) {
     TBitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.bits()[y * w + x] = static_cast<std::uint32_t>(0x010000 * (x + 1) + y + 1);
+        for (int x = 0; x < w; ++x)
+            b.bits()[y * w + x] = static_cast<std::uint32_t>(0x010000 * (x + 1) + y + 1);
     return b;
 }
 
@@ -87,7 +90,8 @@ TEST(Scale, TheEnlargedPictureShowsAtEachDevicePixelTheDesignPixelThere) {
         EXPECT_EQ(device.bottom, s.deviceEdge(5)) << dpi;
         for (int y = 0; y < device.bottom; ++y)
             for (int x = 0; x < device.right; ++x)
-                ASSERT_EQ(target.bits()[y * target.width() + x], picture.bits()[s.toDesign(y) * 7 + s.toDesign(x)])
+                ASSERT_EQ(target.bits()[y * target.width() + x],
+                          picture.bits()[s.toDesign(y) * 7 + s.toDesign(x)])
                     << x << ", " << y << " at " << dpi;
     }
 }
@@ -100,7 +104,8 @@ TEST(Scale, AtTwiceTheScaleEachDesignPixelIsATwoByTwoBlock) {
     ASSERT_EQ(target.width(), 18);
     ASSERT_EQ(target.height(), 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 18; ++x) ASSERT_EQ(target.bits()[y * 18 + x], picture.bits()[(y / 2) * 9 + x / 2]);
+        for (int x = 0; x < 18; ++x)
+            ASSERT_EQ(target.bits()[y * 18 + x], picture.bits()[(y / 2) * 9 + x / 2]);
 }
 
 // A part of the picture (a progress strip) enlarges into its own device rectangle and touches nothing else.
@@ -109,7 +114,8 @@ TEST(Scale, APartOfThePictureEnlargesIntoItsBlockAlone) {
     const TScale s(144);
     TBitmap target(s.deviceEdge(10), s.deviceEdge(6));
     constexpr std::uint32_t kUntouched = 0xABCDEF;
-    for (int i = 0; i < target.width() * target.height(); ++i) target.bits()[i] = kUntouched;
+    for (int i = 0; i < target.width() * target.height(); ++i)
+        target.bits()[i] = kUntouched;
     const RECT device = tk::enlarge(picture, RECT{3, 1, 7, 4}, target, s);
     EXPECT_EQ(device.left, s.deviceEdge(3));
     EXPECT_EQ(device.top, s.deviceEdge(1));
@@ -126,13 +132,13 @@ TEST(Scale, APartOfThePictureEnlargesIntoItsBlockAlone) {
         }
 }
 
-// The canvases draw text at the design's pixel sizes whatever the display's scale; the text box's font is made
-// at its window's scale.
+// The canvases draw text at the design's pixel sizes whatever the display's scale; the text box's font is
+// made at its window's scale.
 TEST(Scale, FontsAreMadeAtDesignSizesUnlessAScaleIsGiven) {
     struct Case {
         int points, dpi, pixels;
     };
-    const Case cases[] = {{8, 96, 11}, {12, 96, 16}, {14, 96, 19}, {18, 96, 24},
+    const Case cases[] = {{8, 96, 11},   {12, 96, 16},  {14, 96, 19}, {18, 96, 24},
                           {18, 120, 30}, {18, 144, 36}, {18, 192, 48}};
     for (const Case& k : cases) {
         LOGFONTW lf{};

@@ -20,7 +20,8 @@ int floorDiv(long long a, long long b) {
 // The per-monitor calls exist from Windows 8.1 and 10 on; the program still starts on Windows 7 and under
 // Wine versions without them, so they are looked up rather than linked.
 template <typename F> F userCall(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -52,11 +53,17 @@ int monitorDpi(HWND hwnd) {
 
 } // namespace
 
-int TScale::toDevice(int designExtent) const { return MulDiv(designExtent, dpi_, kDesignDpi); }
+int TScale::toDevice(int designExtent) const {
+    return MulDiv(designExtent, dpi_, kDesignDpi);
+}
 
-int TScale::deviceEdge(int p) const { return -floorDiv(-static_cast<long long>(p) * dpi_, kDesignDpi); }
+int TScale::deviceEdge(int p) const {
+    return -floorDiv(-static_cast<long long>(p) * dpi_, kDesignDpi);
+}
 
-int TScale::toDesign(int x) const { return floorDiv(static_cast<long long>(x) * kDesignDpi, dpi_); }
+int TScale::toDesign(int x) const {
+    return floorDiv(static_cast<long long>(x) * kDesignDpi, dpi_);
+}
 
 int TScale::designExtent(int deviceExtent) const {
     if (deviceExtent <= 0) return 0;
@@ -86,8 +93,8 @@ void followScaleInFrame(HWND hwnd) {
 
 RECT enlarge(const TBitmap& picture, const RECT& designArea, TBitmap& target, const TScale& scale) {
     const int w = picture.width(), h = picture.height();
-    const RECT area{std::max(0L, designArea.left), std::max(0L, designArea.top), std::min<LONG>(w, designArea.right),
-                    std::min<LONG>(h, designArea.bottom)};
+    const RECT area{std::max(0L, designArea.left), std::max(0L, designArea.top),
+                    std::min<LONG>(w, designArea.right), std::min<LONG>(h, designArea.bottom)};
     if (picture.empty() || area.right <= area.left || area.bottom <= area.top) return RECT{0, 0, 0, 0};
     const RECT device{scale.deviceEdge(area.left), scale.deviceEdge(area.top), scale.deviceEdge(area.right),
                       scale.deviceEdge(area.bottom)};
@@ -113,7 +120,8 @@ RECT enlarge(const TBitmap& picture, const RECT& designArea, TBitmap& target, co
             continue;
         }
         const std::uint32_t* source = from + static_cast<size_t>(sy) * w;
-        for (int x = 0; x < columns; ++x) row[x] = source[sourceColumn[static_cast<size_t>(x)]];
+        for (int x = 0; x < columns; ++x)
+            row[x] = source[sourceColumn[static_cast<size_t>(x)]];
         lastRow = sy;
     }
     return device;

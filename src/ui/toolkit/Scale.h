@@ -14,7 +14,7 @@ inline constexpr int kDesignDpi = 96;
 
 // One window's scale, dpi / 96.
 class TScale {
-public:
+  public:
     constexpr explicit TScale(int dpi = kDesignDpi) : dpi_(dpi > 0 ? dpi : kDesignDpi) {}
     constexpr int dpi() const { return dpi_; }
     constexpr bool identity() const { return dpi_ == kDesignDpi; }
@@ -29,7 +29,7 @@ public:
     // needs to cover every device pixel, so a size turned to device pixels and back is the size again.
     int designExtent(int deviceExtent) const;
 
-private:
+  private:
     int dpi_;
 };
 
