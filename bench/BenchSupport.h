@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -221,15 +222,96 @@ inline void bareMeasure(const std::wstring& folder, std::int64_t& bytes, std::in
     FindClose(find);
 }
 
-// One comparison, as a line scripts/bench.sh gathers into its table, and the same in words for a reader.
+// What a result is held to. A ratio is judged as printed (three decimals), so a row never reads 1.100 and
+// "missed" against a goal of 1.10.
+struct Goal {
+    enum class Kind { None, RatioAtMost, MeasuredBelowMs, ExtraAtMostMs, CountAtMost } kind = Kind::None;
+    double limit = 0;
+    std::string text;
+
+    bool judged() const { return kind != Kind::None; }
+    bool met(double measured, double baseline) const {
+        switch (kind) {
+        case Kind::RatioAtMost:
+            return baseline > 0 && std::round(measured / baseline * 1000) / 1000 <= limit;
+        case Kind::MeasuredBelowMs:
+            return measured < limit;
+        case Kind::ExtraAtMostMs:
+            return measured - baseline <= limit;
+        case Kind::CountAtMost:
+            return measured <= limit;
+        case Kind::None:
+            break;
+        }
+        return true;
+    }
+};
+
+inline std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+inline Goal ratioAtMost(double limit) { return {Goal::Kind::RatioAtMost, limit, "<= " + fixed(limit, 2)}; }
+inline Goal measuredBelowMs(double ms) { return {Goal::Kind::MeasuredBelowMs, ms, "< " + fixed(ms, 0) + " ms"}; }
+// The measured time may exceed the baseline by at most `ms`, which is itself measured (what it stands for).
+inline Goal extraAtMostMs(double ms, const std::string& what) {
+    return {Goal::Kind::ExtraAtMostMs, ms, "extra <= " + what + " (" + fixed(ms, 1) + " ms)"};
+}
+inline Goal countAtMost(long long count, const std::string& unit) {
+    return {Goal::Kind::CountAtMost, static_cast<double>(count), std::to_string(count) + " " + unit};
+}
+// Printed for the reader, held to nothing.
+inline Goal reportedOnly() { return {Goal::Kind::None, 0, "none"}; }
+
+// The rows whose goal was missed, for the end of the run.
+inline std::vector<std::string>& missedGoals() {
+    static std::vector<std::string> missed;
+    return missed;
+}
+
+inline const char* verdict(const Goal& goal, double measured, double baseline) {
+    if (!goal.judged()) return "no goal";
+    return goal.met(measured, baseline) ? "met" : "missed";
+}
+
+inline void noteVerdict(const char* benchmark, const char* measured, const Goal& goal, const char* said) {
+    if (std::string(said) == "missed") missedGoals().push_back(std::string(benchmark) + ": " + measured + " (goal " +
+                                                               goal.text + ")");
+}
+
+// One comparison, as a line scripts/bench.sh gathers into its table, and the same in words for a reader; both
+// say whether the goal was met.
 inline void result(const char* benchmark, const char* measured, const char* baseline, double measuredMs,
-                   double baselineMs, const char* goal) {
+                   double baselineMs, const Goal& goal) {
     const double ratio = baselineMs > 0 ? measuredMs / baselineMs : 0;
-    std::printf("RESULT|%s|%s|%s|%.1f|%.1f|%.3f|%s\n", benchmark, measured, baseline, measuredMs, baselineMs, ratio,
-                goal);
-    std::printf("%s: %s %.1f ms, %s %.1f ms, ratio %.3f (goal %s)\n", benchmark, measured, measuredMs, baseline,
-                baselineMs, ratio, goal);
+    const char* said = verdict(goal, measuredMs, baselineMs);
+    std::printf("RESULT|%s|%s|%s|%.1f ms|%.1f ms|%.3f|%s|%s\n", benchmark, measured, baseline, measuredMs,
+                baselineMs, ratio, goal.text.c_str(), said);
+    const std::string against = goal.judged() ? "goal " + goal.text + ": " + said : said;
+    std::printf("%s: %s %.1f ms, %s %.1f ms, ratio %.3f (%s)\n", benchmark, measured, measuredMs, baseline,
+                baselineMs, ratio, against.c_str());
+    noteVerdict(benchmark, measured, goal, said);
     std::fflush(stdout);
+}
+
+// A count held to a goal of its own (repaints that should not happen), as a row of the same table.
+inline void countResult(const char* benchmark, const char* measured, long long count, const char* unit,
+                        const Goal& goal) {
+    const char* said = verdict(goal, static_cast<double>(count), 0);
+    std::printf("RESULT|%s|%s|-|%lld %s|-|-|%s|%s\n", benchmark, measured, count, unit, goal.text.c_str(), said);
+    std::printf("%s: %s %lld %s (goal %s: %s)\n", benchmark, measured, count, unit, goal.text.c_str(), said);
+    noteVerdict(benchmark, measured, goal, said);
+    std::fflush(stdout);
+}
+
+// The exit status of a benchmark: 1 when it could not measure what it should, else 3 when a goal was missed
+// (scripts/bench.sh tells the two apart), else 0.
+inline int exitStatus(bool failed) {
+    for (const std::string& missed : missedGoals()) std::printf("goal missed: %s\n", missed.c_str());
+    if (failed) return 1;
+    return missedGoals().empty() ? 0 : 3;
 }
 
 } // namespace bench

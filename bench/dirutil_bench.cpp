@@ -4,6 +4,8 @@
 // bare loops (B), alternating which goes first, and prints the medians and the ratio A / B per operation.
 // copyDir and deleteDir count the tree before they walk it, as they must; the bare loops only walk, so that
 // counting pass (about one measureDir) is part of what the ratio shows.
+#include "BenchSupport.h"
+
 #include "store/DirUtil.h"
 
 #include <windows.h>
@@ -241,5 +243,12 @@ int main(int argc, char** argv) {
     row("measureDir", measure);
     row("copyDir", copy);
     row("deleteDir", remove);
-    return 0;
+    std::printf("\n");
+    bench::result("measureDir", "measureDir", "bare FindFirstFileExW walk", median(measure.a), median(measure.b),
+                  bench::ratioAtMost(1.10));
+    bench::result("copyDir", "copyDir", "bare CopyFileW loop", median(copy.a), median(copy.b),
+                  bench::ratioAtMost(1.10));
+    bench::result("deleteDir", "deleteDir", "bare DeleteFileW/RemoveDirectoryW loop", median(remove.a),
+                  median(remove.b), bench::ratioAtMost(1.10));
+    return bench::exitStatus(false);
 }

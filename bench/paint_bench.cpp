@@ -220,7 +220,9 @@ int main() {
     const int beforeAcross = Form1->paintCount;
     for (int k = 0; k < 1000; ++k) SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(k % 2 ? 40 : 440, 40));
     const int acrossTiles = Form1->paintCount - beforeAcross;
-    std::printf("\n1,000 pointer moves inside one tile: %d repaints (goal 0)\n", insideTile);
+    std::printf("\n");
+    bench::countResult("repaints inside one tile", "1,000 pointer moves inside one tile", insideTile, "repaints",
+                       bench::countAtMost(0, "repaints"));
     std::printf("1,000 pointer moves alternating between two tiles: %d repaints\n", acrossTiles);
 
     const std::size_t huge = static_cast<std::size_t>(bench::argValue(L"--huge-mb", 10)) * 1000 * 1000;
@@ -241,7 +243,6 @@ int main() {
     std::printf("%-34s %15s %16s %16s %16s\n", "name file", "whole paint", "tile to tile", "dialog opening",
                 "dialog repaint");
     spreadRow("short", usual);
-    bool over = false;
     for (const Variant& v : variants) {
         const Slowest s = measureWith(v.nameFile, hugePaints);
         const std::string label = std::to_string(huge / 1000000) + " MB " + v.label;
@@ -249,16 +250,14 @@ int main() {
         const double worst = std::max({s.paint.worst, s.hover.worst, s.opening.worst, s.dialog.worst});
         const double usualWorst = std::max({usual.paint.worst, usual.hover.worst, usual.opening.worst, usual.dialog.worst});
         bench::result("repaint, huge name file", (label + ", slowest repaint").c_str(), "short name file", worst,
-                      usualWorst, "< 20 ms");
-        over = over || worst >= 20;
+                      usualWorst, bench::measuredBelowMs(20));
     }
-    // The slowest of a few dozen repaints on a shared machine is as much the machine's as the program's (the
-    // short name file's own slowest shows how much), so it is reported and not a failure of the run.
-    if (over) std::printf("\nsome slowest repaint reached 20 ms; compare with the short name file's\n");
+    // The slowest of a few dozen repaints on a shared machine is as much the machine's as the program's: a missed
+    // goal here is read beside the short name file's own slowest (the baseline column).
 
     destroyDialog();
     destroyMainWindow();
     setProgramFolderOverride(L"");
     bench::bareDelete(root);
-    return insideTile == 0 ? 0 : 1;
+    return bench::exitStatus(false);
 }

@@ -57,6 +57,7 @@ int main() {
     }
 
     std::vector<double> refresh, bare;
+    bool failed = false;
     for (int round = 0; round <= rounds; ++round) {
         double tRefresh = 0, tBare = 0;
         std::int64_t bytes = 0, counted = 0;
@@ -64,6 +65,12 @@ int main() {
             const double t0 = bench::nowMs();
             refreshList(copyList, false);
             tRefresh = bench::nowMs() - t0;
+            // A refresh that lost copies would be fast for the wrong reason.
+            if (copyList.ItemsCount != copies + 1) {
+                std::fprintf(stderr, "refresh_bench: round %d listed %d entries, expected %lld\n", round,
+                             copyList.ItemsCount, copies + 1);
+                failed = true;
+            }
         };
         auto doBare = [&] {
             const double t0 = bench::nowMs();
@@ -89,6 +96,6 @@ int main() {
     setProgramFolderOverride(L"");
     bench::bareDelete(root);
     bench::result("refreshList", "refreshList(false)", "bare FindFirstFileW walk", bench::median(refresh),
-                  bench::median(bare), "<= 1.10");
-    return 0;
+                  bench::median(bare), bench::ratioAtMost(1.10));
+    return bench::exitStatus(failed);
 }

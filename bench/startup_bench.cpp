@@ -339,8 +339,9 @@ int main() {
     std::printf("window shown: Tarrowin median %.1f ms, empty window %.1f ms\n", bench::median(shown[0]),
                 bench::median(shown[1]));
     bench::result("start-up to first paint", "Tarrowin.exe", "empty Win32 window", bench::median(painted[0]),
-                  bench::median(painted[1]), "<= 1.25");
+                  bench::median(painted[1]), bench::ratioAtMost(1.25));
     bench::result("start-up, 10 MB description", "Tarrowin.exe, 10 MB description", "Tarrowin.exe, short store",
-                  bench::median(painted[2]), bench::median(painted[0]), "extra <= reading the file");
-    return failed ? 1 : 0;
+                  bench::median(painted[2]), bench::median(painted[0]),
+                  bench::extraAtMostMs(bench::median(reads), "reading the file"));
+    return bench::exitStatus(failed);
 }

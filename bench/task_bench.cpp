@@ -446,11 +446,13 @@ int main() {
     std::printf("confirmation window (measuring the tree before \"Tak\"): median %.1f ms\n", bench::median(confirm));
     pairedRatios("copy task against the bare loop, round by round", copyTask, copyBare);
     pairedRatios("delete task against the bare loop, round by round", deleteTask, deleteBare);
-    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare, "<= 1.05");
-    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare, "<= 1.10");
+    bench::result("copy task", "dialog copy task", "bare CopyFileW loop", mCopyTask, mCopyBare,
+                  bench::ratioAtMost(1.05));
+    bench::result("delete task", "dialog delete task", "bare DeleteFileW loop", mDelTask, mDelBare,
+                  bench::ratioAtMost(1.10));
     bench::result("copy task, dialog's share", "dialog copy task", "copyDir, no-op callback", mCopyTask,
-                  bench::median(copyWalk), "reported");
+                  bench::median(copyWalk), bench::reportedOnly());
     bench::result("delete task, dialog's share", "dialog delete task", "deleteDir, no-op callback", mDelTask,
-                  bench::median(deleteWalk), "reported");
-    return failed ? 1 : 0;
+                  bench::median(deleteWalk), bench::reportedOnly());
+    return bench::exitStatus(failed);
 }

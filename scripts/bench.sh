@@ -3,6 +3,8 @@
 # results. Timings are medians of alternating rounds; each ratio compares two things measured in the same run.
 #   scripts/bench.sh           the full sizes (20,000 files for the tasks; a few minutes)
 #   scripts/bench.sh --quick   small sizes, to see that everything runs
+# Every result row says whether its goal was met; the script exits with 3 when any was missed (1 is kept for
+# a benchmark that failed).
 # The full output of each benchmark lands in $BUILD_DIR/bench/<name>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,26 +36,44 @@ args_for() {
   esac
 }
 
-status=0
+failed=0
 results=()
 for exe in "$BUILD_DIR"/bench/*.exe; do
   name=$(basename "$exe" .exe)
   log="$BUILD_DIR/bench/$name.log"
   echo "== $name $(args_for "$name")"
+  code=0
   # shellcheck disable=SC2046
-  if ! wine "$exe" $(args_for "$name") >"$log" 2>&1 </dev/null; then
-    echo "   $name failed; see $log" >&2
-    status=1
+  wine "$exe" $(args_for "$name") >"$log" 2>&1 </dev/null || code=$?
+  # A benchmark that missed a goal says so with 3 and has measured all the same.
+  if [ "$code" != 0 ] && [ "$code" != 3 ]; then
+    echo "   $name failed (exit code $code); see $log" >&2
+    failed=1
   fi
   grep -v '^RESULT|' "$log" | tr -d '\r' | sed 's/^/   /'
   while IFS= read -r line; do results+=("$line"); done < <(grep '^RESULT|' "$log" | tr -d '\r' || true)
 done
 
+missed=()
 echo
-echo "| benchmark | measured | baseline | measured (ms) | baseline (ms) | ratio | goal |"
-echo "|---|---|---|---:|---:|---:|---|"
+echo "| benchmark | measured | baseline | measured value | baseline value | ratio | goal | verdict |"
+echo "|---|---|---|---:|---:|---:|---|---|"
 for line in "${results[@]}"; do
-  IFS='|' read -r _ bench measured baseline tm tb ratio goal <<<"$line"
-  echo "| $bench | $measured | $baseline | $tm | $tb | $ratio | $goal |"
+  IFS='|' read -r _ bench measured baseline tm tb ratio goal verdict <<<"$line"
+  echo "| $bench | $measured | $baseline | $tm | $tb | $ratio | $goal | $verdict |"
+  case "$verdict" in
+    met | "no goal") ;;
+    missed) missed+=("$bench: $measured $tm against $baseline $tb, ratio $ratio (goal $goal)") ;;
+    *) echo "bench.sh: a result row without a verdict: $line" >&2; failed=1 ;;
+  esac
 done
-exit $status
+[ "${#results[@]}" != 0 ] || { echo "bench.sh: no benchmark printed a result" >&2; failed=1; }
+
+if [ "${#missed[@]}" != 0 ]; then
+  echo
+  echo "goals missed:"
+  printf '  %s\n' "${missed[@]}"
+fi
+if [ "$failed" != 0 ]; then exit 1; fi
+if [ "${#missed[@]}" != 0 ]; then exit 3; fi
+exit 0

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts Tarrowin under Wine.
-#   scripts/run.sh          opens the program from build/run/ (its program folder)
-#   scripts/run.sh --demo   first lays out a few sample copies of different sizes there
+#   scripts/run.sh           opens the program from build/run/ (its program folder)
+#   scripts/run.sh --demo    first lays out a few sample copies of different sizes there, and a small
+#                            .minecraft for the Wine user; both stay for the runs after
+#   scripts/run.sh --clean   first deletes the copies in build/run/minecrafts and the Wine user's .minecraft,
+#                            so the program starts as on a new machine (with --demo: a fresh demo)
 # With $DISPLAY set the window opens there and the script waits until it is closed. Without a display it
 # starts its own Xvfb with a window manager, saves a screenshot of the window to build/run-screenshot.png and
 # closes the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-demo=0
+demo=0 clean=0
 for arg in "$@"; do
   case "$arg" in
     --demo) demo=1 ;;
-    *) echo "usage: scripts/run.sh [--demo]" >&2; exit 2 ;;
+    --clean) clean=1 ;;
+    *) echo "usage: scripts/run.sh [--clean] [--demo]" >&2; exit 2 ;;
   esac
 done
 bash scripts/setup.sh
@@ -19,6 +23,11 @@ source scripts/env.sh
 build_tarrowin run
 
 RUN_DIR=$BUILD_DIR/run
+if [ "$clean" = 1 ]; then
+  # Only what the program and --demo make: the store beside the exe and the game folder of the Wine user.
+  rm -rf "$RUN_DIR/minecrafts" "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/.minecraft"
+  echo "Clean start: removed $RUN_DIR/minecrafts and the Wine user's %APPDATA%\.minecraft"
+fi
 mkdir -p "$RUN_DIR"
 cp "$BUILD_DIR/Tarrowin.exe" "$RUN_DIR/"
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tarrowin need, when any is missing.
+# Installs the Debian packages that building, running and testing Tarrowin need, when any is missing, and
+# generates the locale pl_PL.UTF-8 when it is not there. What it changes on the machine: the packages below
+# (apt-get update, apt-get install), and for the locale /etc/locale.gen (the pl_PL.UTF-8 line enabled or
+# added) followed by locale-gen. Tried on Debian 12 (bookworm).
 set -euo pipefail
 packages=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb openbox xdotool
-          x11-utils imagemagick icoutils fontconfig locales python3 python3-fonttools python3-pil python3-numpy sox procps)
+          x11-utils imagemagick icoutils fontconfig locales python3 python3-fonttools python3-pil python3-numpy sox procps
+          gcc libc6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

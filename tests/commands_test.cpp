@@ -10,6 +10,7 @@
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
 #include "store/IoError.h"
+#include "store/NameFile.h"
 #include "store/StoreOps.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
@@ -233,19 +234,52 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
     EXPECT_GT(indexOf(L"kopia źródła"), 0);
 }
 
-// Windows drops a trailing dot from a folder name, so the copy is listed under another name than the one
-// typed: the offer to start it cannot find it.
-TEST_F(Commands, AddOfANameTheSystemShortensCannotFindTheCopyToStart) {
-    DialogScript script;
-    script.next(typeText(L"kropka."), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Kropka"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kAddDescrPrompt))
-        .next(pressKey(VK_RETURN), textIs(kOffer))
-        .next(pressKey(VK_RETURN), textIs(L"BŁĄD: Nie można odnaleźć kopii gry na liście."));
-    Form1->commandAdd();
-    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
-    EXPECT_FALSE(tk::Application.terminated());
-    EXPECT_GT(indexOf(L"kropka"), 0);
+// Windows drops a trailing space or dot when it makes a folder and gives the device names to devices, so such
+// a name would make or reach another folder than the one typed: "Dodaj" and "Kopiuj" refuse it as they refuse
+// a taken one. Dots inside a name are kept.
+TEST_F(Commands, NamesWindowsWouldChangeAreRefusedByAddAndCopy) {
+    makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
+    struct Command {
+        const char* name;
+        void (TForm1::*run)();
+        const wchar_t* descrPrompt;
+    };
+    const Command commands[] = {{"Dodaj", &TForm1::commandAdd, kAddDescrPrompt},
+                                {"Kopiuj", &TForm1::commandCopy, kCopyDescrPrompt}};
+    const wchar_t* const refused[] = {L"X ",      L"X.",   L"X..",      L" ",    L"...",    L"CON",
+                                      L"con.txt", L"COM1", L"LPT9.log", L"a\tb", L"nul .x", L"Aux"};
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        for (const wchar_t* name : refused) {
+            SCOPED_TRACE(toUtf8(name));
+            select(L"zrodlo");
+            const auto before = listTree(store);
+            DialogScript script;
+            script.next(pasteText(name), promptWithEmptyBox(kFolderPrompt))
+                .next(pressKey(VK_ESCAPE), textIs(takenQuestion(name)));
+            (Form1.get()->*command.run)();
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(listTree(store), before) << "nothing made";
+        }
+        for (const std::wstring name : {L"1.20.4", L"a.b"}) {
+            SCOPED_TRACE(toUtf8(name));
+            select(L"zrodlo");
+            DialogScript script;
+            script.next(typeText(name), promptWithEmptyBox(kFolderPrompt))
+                .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
+                .next(typeText(L""), promptWithEmptyBox(command.descrPrompt));
+            if (command.run == &TForm1::commandAdd)
+                script.next(pressKey(VK_ESCAPE), textIs(kOffer));
+            else
+                script.next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz skopiować \"Źródło\"?"))
+                    .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
+            (Form1.get()->*command.run)();
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(nameFile(store + L"\\" + name), "Nowa\r\n\r\n");
+            EXPECT_GT(indexOf(name), 0) << "listed under the name typed";
+            ASSERT_TRUE(removeTree(store + L"\\" + name));
+        }
+    }
 }
 
 // createCopy on a folder that appeared after the command's check does nothing visible.
@@ -640,6 +674,77 @@ TEST_F(Commands, ARightPressOnAMainButtonRunsItsCommand) {
     PostMessageW(Form1->handle(), WM_RBUTTONUP, 0, at);
     tk::Application.processMessages();
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+}
+
+// A write that fails part-way, as on a full disk, during "Edytuj": the old name file stays byte for byte, no
+// temporary file is left, and the error goes on to the error report, before any refresh.
+TEST_F(Commands, AnEditWhoseWriteFailsPartWayKeepsTheOldNameFileWhole) {
+    makeCopy(L"kraina", L"Kraina", L"stary opis");
+    const std::string newContent = "Nowa nazwa\r\nnowy\r\n";
+    const struct {
+        const char* name;
+        const wchar_t* entry; // "." for the default entry
+        std::wstring folder;
+    } entries[] = {{"a copy", L"kraina", store + L"\\kraina"},
+                   {"the default entry", L".", store + L"\\0default"}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const std::string before = nameFile(e.folder);
+        const auto filesBefore = listTree(e.folder);
+        for (const std::int64_t failAfter : {std::int64_t{0}, std::int64_t{1}, std::int64_t{12},
+                                             static_cast<std::int64_t>(newContent.size()) - 1}) {
+            SCOPED_TRACE(failAfter);
+            select(e.entry);
+            makeCopy(L"obok", L"Obok", L"");
+            DialogScript script;
+            script
+                .next(typeText(L"Nowa nazwa"),
+                      promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+                .next(typeText(L"nowy"),
+                      promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+            setNameFileWriteFailure(failAfter);
+            EXPECT_THROW(Form1->commandEdit(), IoError);
+            setNameFileWriteFailure(-1);
+            EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+            EXPECT_EQ(nameFile(e.folder), before) << "the old bytes stay";
+            EXPECT_EQ(listTree(e.folder), filesBefore) << "no temporary file is left";
+            EXPECT_EQ(indexOf(L"obok"), -1) << "no refresh after the failed write";
+            ASSERT_TRUE(removeTree(store + L"\\obok"));
+        }
+        // Without the failure the same edit goes through.
+        select(e.entry);
+        DialogScript script;
+        script
+            .next(typeText(L"Nowa nazwa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+            .next(typeText(L"nowy"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+        Form1->commandEdit();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(nameFile(e.folder), newContent);
+        EXPECT_EQ(listTree(e.folder), filesBefore);
+    }
+}
+
+// A run ended half-way through a write leaves its temporary file: it is never listed and never read as a
+// name file, and the next write replaces it and the name file alike.
+TEST_F(Commands, ATemporaryNameFileLeftByAnEndedRunIsNeverReadAndTheNextWriteSucceeds) {
+    makeCopy(L"kraina", L"Kraina", L"stary opis");
+    tree.makeFile(L"minecrafts/kraina/name.tmp", std::string("P\r\n"));
+    // Ended during the first write of a new copy: nothing but the temporary file.
+    tree.makeFile(L"minecrafts/sierota/name.tmp", std::string("Sierota\r\nopis\r\n"));
+    select(L"kraina");
+    EXPECT_EQ(indexOf(L"sierota"), -1);
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2) << "the default entry and kraina";
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Kraina");
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Descr, L"stary opis");
+
+    DialogScript script;
+    script.next(typeText(L"Nowa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"d"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    Form1->commandEdit();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(nameFile(store + L"\\kraina"), "Nowa\r\nd\r\n");
+    EXPECT_EQ(listTree(store + L"\\kraina"), std::vector<std::wstring>{L"name"});
+    EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Nowa");
 }
 
 } // namespace

@@ -127,4 +127,32 @@ TEST(DescriptionStop, SamePixelsAsTheWholeTextDrawn) {
     }
 }
 
+// A dialog's text is drawn as a description is, whatever its length and its line limit, unless it holds a
+// quoted run wider than the line: a long message, a name that fits, and a word without quotes far wider than
+// the picture all keep their pixels.
+TEST(DialogText, WithoutAQuotedRunWiderThanTheLineTheSamePixelsAsADescription) {
+    ensureLookLoaded();
+    const Geometry& g = kDialog;
+    std::vector<Case> cases = casesFor(g);
+    std::erase_if(cases, [](const Case& c) { return std::string(c.name).find("quote") != std::string::npos; });
+    for (const std::wstring& text :
+         {std::wstring(L"BŁĄD: Nie udało się skopiować wszystkich plików. Ta kopia gry może nie działać poprawnie."),
+          std::wstring(L"Czy na pewno chcesz usunąć \"Kraina łąk\"?"),
+          std::wstring(L"Katalog o nazwie \"kopia 'druga'\" już istnieje lub jest ona nie prawidłowa. Czy chcesz "
+                       L"wybrać inną nazwę?"),
+          std::wstring(L"Najpierw zaznacz kopię gry, którą chcesz usunąć."), std::wstring(L"Czy na pewno chcesz usunąć \"\"?"),
+          L"Nie " + std::wstring(400, L'x') + L" wiem"})
+        cases.push_back(Case{"a text of the program's kind", text, 160});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int lines : {1, 2, 4}) {
+            TBitmap drawn = canvasFor(g, g.canvasWidth, c.height);
+            drawDialogText(c.text, drawn.canvas(), g.beginX, g.beginY, g.width, g.lineHeight, lines);
+            TBitmap description = canvasFor(g, g.canvasWidth, c.height);
+            drawDescription(c.text, description.canvas(), g.beginX, g.beginY, g.width, g.lineHeight);
+            EXPECT_TRUE(samePixels(drawn, description)) << lines << " lines";
+        }
+    }
+}
+
 } // namespace

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,10 +164,10 @@ TEST_F(DialogTest, EnterAndEscapeAnswerByWindowType) {
         Form2->dialogText = L"Pytanie";
         Form2->InitWindow(c.windowType, ptNone);
         EXPECT_EQ(visibleCaptions(), c.shown);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         queueKey(c.key);
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
         EXPECT_FALSE(Form2->visible());
     }
 }
@@ -275,9 +277,9 @@ TEST_F(DialogTest, PressesOffEveryVisibleButtonDoNothing) {
         queueMouseMove(yes.x, yes.y);
         c.input();
         queueKey(VK_ESCAPE); // the way out, and the only press that may sound
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
 }
 
@@ -300,9 +302,9 @@ TEST_F(DialogTest, AnyMouseButtonPressesTheButtonUnderThePointer) {
         Form2->InitWindow(wtQuestion, ptNone);
         POINT centre = buttonCentre(c.caption);
         queueClick(centre.x, centre.y, c.button);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
     // The edges count: the last pixel column of "Tak" (125 + 150) still presses it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -337,9 +339,9 @@ TEST_F(DialogTest, SideMouseButtonsPressTheButtonUnderThePointer) {
         Form2->InitWindow(wtQuestion, ptNone);
         const POINT no = buttonCentre(L"Nie");
         queueClick(no.x, no.y, button);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultNo);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
 }
 
@@ -412,9 +414,9 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
         Form2->InitWindow(c.windowType, c.task);
         if (c.windowType == wtInput) queueInput(L"pół", 0);
         PostQuitMessage(0);
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks) << "no button was pressed";
+        EXPECT_EQ(clicksAsked(), clicks) << "no button was pressed";
         EXPECT_FALSE(Form2->visible());
         EXPECT_TRUE(tk::Application.terminated());
         MSG msg;
@@ -516,9 +518,9 @@ TEST_F(DialogTest, CloseCommandAnswersAsEscape) {
         Form2->dialogText = L"Zamknąć?";
         Form2->InitWindow(c.windowType, ptNone);
         queueCloseCommand();
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), c.result);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+        EXPECT_EQ(clicksAsked(), clicks + 1);
     }
     // WM_CLOSE itself, as other close commands deliver it.
     Form2->InitWindow(wtQuestion, ptNone);
@@ -596,7 +598,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
             doneAtEnd = Form2->progressDone;
             queueKey(VK_RETURN);
         });
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
@@ -607,7 +609,7 @@ TEST_F(DialogTest, CopyTaskRunsOnceAndEndsWithItsClosingText) {
         EXPECT_EQ(barAtEnd.green, 400);
         EXPECT_EQ(doneAtEnd, 7);
         EXPECT_EQ(Form2->pendingTask, ptNone);
-        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+        EXPECT_EQ(clicksAsked(), clicks + 2)
             << "Tak and OK; the second press found no button";
         EXPECT_EQ(listTree(joinPath(store, target)), sourceTree);
         EXPECT_EQ(readFile(joinPath(store, target + L"\\.minecraft\\f5")), patternContent(5000));
@@ -866,6 +868,194 @@ TEST_F(DialogTest, PictureKeepsTheBackgroundAndFramesTheTextBox) {
     EXPECT_GT(countInArea(*Form2->dialogBuffer, 0xFFFFFF, 25, 25, 200, 45), 0);
     EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 0, 0, 25, 160));
     EXPECT_TRUE(showsBackground(*Form2->dialogBuffer, 100, 60, 500, 110));
+}
+
+// Reads the dialog's text back from its picture as a reader sees it, line by line: each line must be the
+// drawing of the next part of `text` (after the one space every line starts with), wholly inside the picture,
+// and one stretch of the text may stand replaced by "…". Lines are compared by their white pixels above the
+// buttons with lines drawn in the same font; nothing else may be white there. Empty when the picture holds
+// anything else.
+class DialogTextReader {
+  public:
+    DialogTextReader(const tk::TBitmap& picture, std::wstring text)
+        : picture_(picture), text_(std::move(text)), reference_(picture.width(), picture.height()) {}
+
+    std::optional<std::vector<std::wstring>> read() {
+        std::vector<std::wstring> lines;
+        if (readLines(0, 0, false, false, lines)) return lines;
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr int kTextTop = 25, kLineHeight = 20, kButtonsTop = 112, kMostLines = 5;
+
+    // Every space of a line starts a piece, as the dialog draws its words; each piece stands where the width of
+    // the ones before it ends. Gives where the line's last piece ends.
+    int drawLine(int k, const std::wstring& line) {
+        tk::TCanvas& C = reference_.canvas();
+        int x = 25;
+        for (std::size_t from = 0;;) {
+            std::size_t to = line.find(L' ', from);
+            if (to == std::wstring::npos) to = line.size();
+            const std::wstring piece = L" " + line.substr(from, to - from);
+            C.textOut(x, kTextTop + kLineHeight * k, piece);
+            x += C.textWidth(piece);
+            if (to == line.size()) return x;
+            from = to + 1;
+        }
+    }
+
+    int render(const std::vector<std::wstring>& lines, const std::wstring& last) {
+        tk::TCanvas& C = reference_.canvas();
+        C.Brush = tk::TBrush{0, tk::BrushStyle::Solid};
+        C.fillRect(RECT{0, 0, reference_.width(), reference_.height()});
+        C.Brush.Style = tk::BrushStyle::Clear;
+        C.Font.Name = L"Minecraft";
+        C.Font.Size = 14;
+        C.Font.Color = 0xFFFFFF;
+        int k = 0;
+        for (const std::wstring& line : lines) drawLine(k++, line);
+        if (last.empty()) return 0;
+        std::wstring ink = last;
+        while (!ink.empty() && ink.back() == L' ') ink.pop_back();
+        drawLine(k, last);
+        return ink.empty() ? 25 : drawLine(k, ink);
+    }
+
+    bool sameWhite(int top, int bottom, int right) const {
+        for (int y = top; y < bottom && y < kButtonsTop; ++y)
+            for (int x = 0; x < right && x < picture_.width(); ++x)
+                if ((picture_.pixel(x, y) == 0xFFFFFF) != (reference_.pixel(x, y) == 0xFFFFFF)) return false;
+        return true;
+    }
+
+    // Line k is `line`: the whole band, or with `partial` only as far as the line's own ink reaches (the
+    // width of a text can reach a pixel or two into the glyph that follows it in a longer one).
+    bool lineIs(const std::vector<std::wstring>& lines, const std::wstring& line, bool partial) {
+        const int end = render(lines, line);
+        if (!partial && end > picture_.width()) return false; // part of it would lie past the picture
+        const int top = kTextTop + kLineHeight * static_cast<int>(lines.size());
+        int right = picture_.width();
+        if (partial) {
+            right = 0;
+            for (int y = top; y < top + kLineHeight && y < kButtonsTop; ++y)
+                for (int x = right; x < end && x < picture_.width(); ++x)
+                    if (reference_.pixel(x, y) == 0xFFFFFF) right = x + 1;
+        }
+        return sameWhite(top, top + kLineHeight, right);
+    }
+
+    bool readLines(int k, std::size_t p, bool cut, bool jumped, std::vector<std::wstring>& lines) {
+        if (!jumped && p == text_.size()) {
+            render(lines, L"");
+            return sameWhite(0, kButtonsTop, picture_.width());
+        }
+        if (k >= kMostLines) return false;
+        // After a line that ended with "…", the next one starts anywhere later in the text.
+        std::vector<std::size_t> starts;
+        if (!jumped) starts.push_back(p);
+        for (std::size_t j = p; jumped && j < text_.size(); ++j)
+            if (lineIs(lines, text_.substr(j, 1), true)) starts.push_back(j);
+        for (const std::size_t start : starts) {
+            const std::size_t most = std::min<std::size_t>(text_.size() - start, 160);
+            for (std::size_t m = most; m >= 1; --m) {
+                if (lineIs(lines, text_.substr(start, m), false) && next(k, start + m, cut, false, lines, text_.substr(start, m)))
+                    return true;
+            }
+            if (cut) continue;
+            for (std::size_t m = most;; --m) {
+                const std::wstring head = text_.substr(start, m) + L"…";
+                if (lineIs(lines, head, true)) {
+                    if (lineIs(lines, head, false) && next(k, start + m + 1, true, true, lines, head)) return true;
+                    for (std::size_t j = start + m + 1; j < text_.size(); ++j) {
+                        if (!lineIs(lines, head + text_[j], true)) continue;
+                        for (std::size_t r = std::min<std::size_t>(text_.size() - j, 160); r >= 1; --r) {
+                            const std::wstring line = head + text_.substr(j, r);
+                            if (lineIs(lines, line, false) && next(k, j + r, true, false, lines, line)) return true;
+                        }
+                    }
+                }
+                if (m == 0) break;
+            }
+        }
+        return false;
+    }
+
+    bool next(int k, std::size_t p, bool cut, bool jumped, std::vector<std::wstring>& lines, const std::wstring& line) {
+        lines.push_back(line);
+        if (readLines(k + 1, p, cut, jumped, lines)) return true;
+        lines.pop_back();
+        return false;
+    }
+
+    const tk::TBitmap& picture_;
+    const std::wstring text_;
+    tk::TBitmap reference_;
+};
+
+std::wstring joined(const std::vector<std::wstring>& lines) {
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line;
+    return all;
+}
+
+// A question about a copy names it whole, whatever its length: a name wider than a line is wrapped inside its
+// quotes, and one too long for the dialog's lines keeps its beginning and its end with "…" between. The
+// question around it stays whole, and the text keeps to the lines above the window's counter or buttons.
+TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
+    std::wstring longName; // 250 characters told apart by their numbers
+    for (int i = 0; longName.size() < 250; ++i) longName += L"k" + std::to_wstring(100 + i) + L"_";
+    longName.resize(250);
+    const std::wstring katalogAfter = L"\" już istnieje lub jest ona nie prawidłowa. Czy chcesz wybrać inną nazwę?";
+    struct Case {
+        const char* what;
+        std::int8_t type;
+        std::wstring before, name, after;
+        bool whole;
+        int lines; // the most the window has room for
+    };
+    const Case cases[] = {
+        {"one long word", wtTask, L"Czy na pewno chcesz usunąć \"",
+         L"Najdluzszanazwakopiigrybezjednejspacjiwcalejnazwie", L"\"?", true, 2},
+        {"many words", wtTask, L"Czy na pewno chcesz skopiować \"",
+         L"Moja wielka kopia gry z modami, mapami i teksturami", L"\"?", true, 2},
+        {"250 characters in a question", wtQuestion, L"Katalog o nazwie \"", longName, katalogAfter, false, 4},
+        {"250 characters in a task's question", wtTask, L"Czy na pewno chcesz usunąć \"", longName, L"\"?", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring text = c.before + c.name + c.after;
+        {
+            tk::TBitmap measure(1, 1);
+            measure.canvas().Font.Name = L"Minecraft";
+            measure.canvas().Font.Size = 14;
+            ASSERT_GT(measure.canvas().textWidth(L" \"" + c.name + L"\""), 550) << "wider than a line";
+        }
+        Form2->dialogText = text;
+        Form2->taskSource = store;
+        Form2->InitWindow(c.type, c.type == wtTask ? ptDelete : ptNone);
+        keepPicture("dialog_long_name");
+        const std::optional<std::vector<std::wstring>> lines = DialogTextReader(*Form2->dialogBuffer, text).read();
+        ASSERT_TRUE(lines.has_value()) << "the picture does not read as the text";
+        EXPECT_LE(static_cast<int>(lines->size()), c.lines);
+        const std::wstring shown = joined(*lines);
+        if (c.whole) {
+            EXPECT_EQ(toUtf8(shown), toUtf8(text));
+            continue;
+        }
+        // The question whole around the name; of the name its beginning, "…", its end.
+        ASSERT_EQ(shown.find(L"…"), shown.rfind(L"…"));
+        ASSERT_EQ(shown.substr(0, c.before.size()), c.before);
+        ASSERT_EQ(shown.substr(shown.size() - c.after.size()), c.after);
+        const std::wstring name = shown.substr(c.before.size(), shown.size() - c.before.size() - c.after.size());
+        const std::size_t dots = name.find(L"…");
+        ASSERT_NE(dots, std::wstring::npos) << toUtf8(shown);
+        const std::wstring head = name.substr(0, dots), tail = name.substr(dots + 1);
+        EXPECT_EQ(head, c.name.substr(0, head.size()));
+        EXPECT_EQ(tail, c.name.substr(c.name.size() - tail.size()));
+        EXPECT_GE(head.size(), 20u) << toUtf8(shown);
+        EXPECT_GE(tail.size(), 20u) << toUtf8(shown);
+    }
 }
 
 } // namespace

@@ -671,18 +671,38 @@ TEST_F(DirUtilTest, TheNameFileGoesLastAndStaysWhileAnythingElseIsLeft) {
     }
 }
 
+// The folder-entry seam swaps these two names, so a walk meets two files of one folder in the other order.
+bool swapNameAndHeld = false;
+void swapNameAndHeldSeam(DirEntry& entry) {
+    if (!swapNameAndHeld || entry.isFolder()) return;
+    if (entry.name == L"name")
+        entry.name = L"held";
+    else if (entry.name == L"held")
+        entry.name = L"name";
+}
+
 TEST_F(DirUtilTest, ANameFileDeeperDownIsAnOrdinaryFile) {
-    tree.makeFile(L"copy/.minecraft/name", 5);
-    tree.makeFile(L"copy/.minecraft/held", 5);
-    HeldFile held(tree.path(L"copy/.minecraft/held"));
-    ASSERT_TRUE(held.held());
-    EXPECT_FALSE(deleteDir(tree.path(L"copy"), record));
-    EXPECT_TRUE(tree.exists(L"copy/.minecraft/held"));
-    // Only the top's name file keeps a copy listed; one inside is deleted in walk order, or left with the
-    // held file when the walk stopped before it.
-    const std::vector<WalkEntry> order = walkOrder(tree.path(L"copy/.minecraft"));
-    const bool nameFirst = order.front().rel == L"name";
-    EXPECT_EQ(tree.exists(L"copy/.minecraft/name"), !nameFirst);
+    // Only the top's name file keeps a copy listed and waits for the end; one inside goes in walk order like any
+    // file, so it is gone when the walk met it before the file it cannot delete, and left when the walk stopped
+    // first.
+    for (const bool nameFirst : {true, false}) {
+        SCOPED_TRACE(nameFirst ? "name listed before the held file" : "name listed after the held file");
+        TempTree own;
+        own.makeFile(L"copy/.minecraft/name", 5);
+        own.makeFile(L"copy/.minecraft/held", 5);
+        const std::vector<WalkEntry> order = walkOrder(own.path(L"copy/.minecraft"));
+        ASSERT_EQ(order.size(), 2u);
+        swapNameAndHeld = (order.front().rel == L"name") != nameFirst;
+        {
+            HeldFile held(own.path(L"copy/.minecraft/held"));
+            ASSERT_TRUE(held.held());
+            setEntrySeam(swapNameAndHeldSeam);
+            EXPECT_FALSE(deleteDir(own.path(L"copy"), record));
+            setEntrySeam(nullptr);
+        }
+        EXPECT_TRUE(own.exists(L"copy/.minecraft/held"));
+        EXPECT_EQ(own.exists(L"copy/.minecraft/name"), !nameFirst);
+    }
 }
 
 TEST_F(DirUtilTest, CopyFailsWhenASubFolderCannotBeRead) {

@@ -49,7 +49,7 @@ class Launch : public ProgramTest {
 };
 
 TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
-    const int clicksBefore = lookResources().playClickCount;
+    const int clicksBefore = clicksAsked();
     DialogScript noDialog; // any opening fails the test
     launchCopy(Form1->copyList, 0);
     EXPECT_TRUE(tk::Application.terminated());
@@ -59,7 +59,7 @@ TEST_F(Launch, DefaultEntryHandsItsOwnAppDataUnchangedAndTheProgramEnds) {
     EXPECT_EQ(got.at(L"CWD"), currentFolder());
     EXPECT_EQ(got.at(L"ARGC"), L"0");
     EXPECT_EQ(envValue(L"APPDATA"), appData);
-    EXPECT_EQ(lookResources().playClickCount, clicksBefore) << "ending after a launch runs no close query";
+    EXPECT_EQ(clicksAsked(), clicksBefore) << "ending after a launch runs no close query";
 }
 
 TEST_F(Launch, CopyHandsItsCopyFolder) {
@@ -113,19 +113,59 @@ TEST_F(Launch, MissingCopyFolderShowsTheMessageWithTheEntryAlreadyGone) {
     EXPECT_FALSE(pathExists(report));
 }
 
-TEST_F(Launch, MissingLauncherShowsItsMessageAndLeavesAppDataChanged) {
-    ASSERT_TRUE(DeleteFileW(tree.path(L"Minecraft.exe").c_str()));
-    const int index = indexOf(L"kraina");
-    DialogScript script;
-    script.next(pressKey(VK_RETURN),
-                textIs(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe."));
-    launchCopy(Form1->copyList, index);
-    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
-    EXPECT_FALSE(tk::Application.terminated());
-    EXPECT_EQ(envValue(L"APPDATA"), store + L"\\kraina");
-    // From the next refresh on, the default entry stands for the folder last handed to the game.
+// A launch that fails after pointing APPDATA at the copy puts the program's own value back before its
+// message shows, so the default tile goes on standing for the user's own folder, its size included.
+TEST_F(Launch, AFailedLaunchPutsTheProgramsOwnAppDataBack) {
+    constexpr std::int64_t kMB = 1024 * 1024;
+    tree.makeFile(L"dane aplikacji/.minecraft/saves/big.dat", kMB + kMB / 2); // the user's own: 1 MB
+    tree.makeFile(L"minecrafts/kraina/.minecraft/saves/big.dat", 3 * kMB);    // the copy: 3 MB
     refreshList(Form1->copyList, false);
-    EXPECT_EQ(Form1->copyList.Items[0].dirPath, store + L"\\kraina");
+    ASSERT_EQ(Form1->copyList.Items[0].Size, 1);
+    struct Case {
+        const char* name;
+        bool launcherThere;
+        std::int32_t shellResult;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {"no Minecraft.exe", false, 0,
+         L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe."},
+        {"the shell fails", true, 2,
+         L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: .nie odnaleziono pliku"},
+    };
+    const std::wstring launcher = tree.path(L"Minecraft.exe");
+    const std::wstring parked = tree.path(L"Minecraft.exe.away");
+    shellOpen = recordingShellOpen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.launcherThere) {
+            ASSERT_TRUE(MoveFileW(launcher.c_str(), parked.c_str()));
+        }
+        shellCall = ShellCall{};
+        shellCall.answer = c.shellResult;
+        std::wstring whileShown;
+        DialogScript script;
+        script.next(
+            [&] {
+                whileShown = envValue(L"APPDATA");
+                pressKey(VK_RETURN)();
+            },
+            textIs(c.message));
+        launchCopy(Form1->copyList, indexOf(L"kraina"));
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_FALSE(tk::Application.terminated());
+        if (c.launcherThere) {
+            EXPECT_EQ(shellCall.appData, store + L"\\kraina") << "the launcher gets the copy";
+        }
+        EXPECT_EQ(whileShown, appData);
+        EXPECT_EQ(envValue(L"APPDATA"), appData);
+        refreshList(Form1->copyList, false);
+        EXPECT_EQ(Form1->copyList.Items[0].dirPath, appData);
+        EXPECT_EQ(Form1->copyList.Items[0].Size, 1) << "the user's own .minecraft, not the copy's";
+        if (!c.launcherThere) {
+            ASSERT_TRUE(MoveFileW(parked.c_str(), launcher.c_str()));
+        }
+    }
 }
 
 TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
@@ -155,7 +195,8 @@ TEST_F(Launch, ShellFailuresGiveTheLaunchMessageWithTheCodesText) {
         EXPECT_EQ(shellCall.owner, Form1->handle());
         EXPECT_EQ(shellCall.file, tree.root() + L"\\Minecraft.exe");
         EXPECT_FALSE(tk::Application.terminated());
-        EXPECT_EQ(envValue(L"APPDATA"), store + L"\\kraina");
+        EXPECT_EQ(shellCall.appData, store + L"\\kraina");
+        EXPECT_EQ(envValue(L"APPDATA"), appData);
     }
 }
 

@@ -30,8 +30,8 @@ layer_of() {
 }
 
 # The program's globals that are meant to be there (the toolkit's own application object aside): the two windows
-# that every command speaks through, and the launch's replaceable shell call (a seam for tests, not state).
-allowed_globals=" Form1 Form2 shellOpen "
+# that every command speaks through, and the replaceable shell and sound calls (seams for tests, not state).
+allowed_globals=" Form1 Form2 shellOpen playSound "
 
 failures=0
 fail() {
@@ -62,15 +62,62 @@ while IFS= read -r hit; do
 done < <(cd "$root" && grep -rnwE --include='*.h' --include='*.cpp' \
   'TForm1|TForm2|Form1|Form2|showDialog|InitWindow|TWindow|TMCButtons|TResources|tk' store launch 2>/dev/null)
 
-# One line per global a header declares: file, then the name.
+# One line per mutable variable a header declares at namespace scope: file, then the name. `extern` ones (with
+# or without an initialiser, function pointers too) and `inline`, `static` or `thread_local` ones; a constant
+# (const, constexpr) is no state, and a class's own members and a function's locals are not looked at.
+globals_in_headers() {
+  (cd "$root" && find . -name '*.h' -print0 | sort -z | xargs -0 -r awk '
+    FNR == 1 { depth = 0; split("", kind); pendingScope = 0; inComment = 0; file = substr(FILENAME, 3) }
+    {
+      line = $0
+      if (inComment) { if (!sub(/^.*\*\//, "", line)) next; inComment = 0 }
+      gsub(/\/\*([^*]|\*+[^*\/])*\*+\//, " ", line)
+      if (sub(/\/\*.*$/, "", line)) inComment = 1
+      gsub(/"([^"\\]|\\.)*"/, "\"\"", line)
+      gsub(/'"'"'([^'"'"'\\]|\\.)*'"'"'/, "0", line)
+      sub(/\/\/.*$/, "", line)
+      atNamespaceScope = 1
+      for (i = 1; i <= depth; i++) if (kind[i] != "n") atNamespaceScope = 0
+      if (atNamespaceScope) report(line)
+      if (line ~ /(^|[^A-Za-z0-9_])namespace([^A-Za-z0-9_]|$)/ && line !~ /using[ \t]+namespace/ || line ~ /extern[ \t]*""/)
+        pendingScope = 1
+      n = length(line)
+      for (i = 1; i <= n; i++) {
+        c = substr(line, i, 1)
+        if (c == "{") { kind[++depth] = pendingScope ? "n" : "o"; pendingScope = 0 }
+        else if (c == "}" && depth > 0) depth--
+      }
+    }
+    function report(line,    decl, head, name) {
+      decl = line
+      sub(/^[ \t]+/, "", decl)
+      if (decl !~ /^(extern|inline|static|thread_local)[ \t]/) return
+      if (decl ~ /^extern[ \t]*""/) return
+      while (sub(/^(extern|inline|static|thread_local|constinit|volatile)[ \t]+/, "", decl)) {}
+      if (decl ~ /^(const|constexpr|consteval)[ \t]/) return
+      if (match(decl, /\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\)[ \t]*\(/)) {
+        name = substr(decl, RSTART, RLENGTH)
+        gsub(/[^A-Za-z0-9_]/, "", name)
+        print file "\t" name
+        return
+      }
+      if (!match(decl, /[=;{]/)) return
+      head = substr(decl, 1, RSTART - 1)
+      if (head ~ /\(/) return
+      sub(/([ \t]*\[[^]]*\])+[ \t]*$/, "", head)
+      if (!match(head, /[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) return
+      name = substr(head, RSTART)
+      sub(/[ \t]+$/, "", name)
+      print file "\t" name
+    }')
+}
 while IFS=$'\t' read -r rel name; do
   case "$rel" in ui/toolkit/*) continue ;; esac
   case "$allowed_globals" in
     *" $name "*) ;;
     *) fail "$rel declares the global variable $name; state belongs to the object that owns it" ;;
   esac
-done < <(cd "$root" && grep -r --include='*.h' '^[[:space:]]*extern ' . | sed 's#:[[:space:]]*extern #:extern #' | sed -n \
-  's#^\./\([^:]*\):extern .*(\*\([A-Za-z_][A-Za-z0-9_]*\))(.*#\1\t\2#p; t; s#^\./\([^:]*\):extern[^(]*[[:space:]&*]\([A-Za-z_][A-Za-z0-9_]*\)[[:space:]]*\(\[[^]]*\]\)*;.*#\1\t\2#p' | sort)
+done < <(globals_in_headers)
 
 # The check of the check: a store file that includes a window header and a header that exports a variable must
 # both be found, or the check above would pass whatever the tree held.
@@ -83,8 +130,15 @@ if [ -z "${CHECK_ROOT:-}" ]; then
   printf '#include "../MainWindow.h"\n' >"$probe/ui/toolkit/Bad.cpp"
   printf 'class TForm1;\n' >"$probe/store/Quiet.h"
   printf 'namespace x {\n    extern int selectedIndex;\n}\n' >"$probe/ui/Bad.h"
-  found=$(CHECK_ROOT=$probe bash "$0" "$SRC" 2>&1 | grep -c '^layers_check: .* \(includes\|declares\|names\) ')
-  [ "$found" = 5 ] || fail "the check found $found of the 5 faults planted in a probe tree"
+  # One variable of each kind the globals scan knows, beside a constant, a function and a class's own member
+  # that it must let be.
+  printf 'inline int hoverShadow = 0;\nstatic int lastPage;\nextern TList shownList{};\ninline constexpr int kFine = 1;\ninline int fine() { return 0; }\nstruct S {\n    static int fine;\n};\n' >"$probe/ui/Globals.h"
+  report=$(CHECK_ROOT=$probe bash "$0" "$SRC" 2>&1)
+  found=$(grep -c '^layers_check: .* \(includes\|names\) ' <<<"$report")
+  [ "$found" = 4 ] || fail "the check found $found of the 4 wrong includes and names planted in a probe tree"
+  declared=$(grep '^layers_check: .* declares the global variable ' <<<"$report" | sed 's/.* variable \([^;]*\);.*/\1/' | sort | tr '\n' ' ')
+  [ "$declared" = "hoverShadow lastPage selectedIndex shownList " ] ||
+    fail "the globals planted in a probe tree were hoverShadow lastPage selectedIndex shownList; the check found: $declared"
 fi
 
 if [ "$failures" != 0 ]; then

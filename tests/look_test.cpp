@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cmath>
 #include <string>
@@ -204,13 +205,42 @@ TEST_F(FontFile, MissingFileIsWrittenWithExactlyTheEmbeddedBytes) {
     EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"}); // nothing half-written left behind
 }
 
-TEST_F(FontFile, ExistingFileIsLeftAsItIs) {
-    std::string_view embedded = embeddedResource(L"MCFONT", RT_RCDATA);
-    for (const std::string& content : {std::string("not a font at all"), std::string(embedded.substr(0, 100)), std::string()}) {
+TEST_F(FontFile, AFileOfThatNameWithOtherBytesIsReplacedWhole) {
+    const std::string embedded(embeddedResource(L"MCFONT", RT_RCDATA));
+    std::string oneByteOff = embedded;
+    oneByteOff[oneByteOff.size() / 2] ^= 1;
+    for (const std::string& content : {std::string("not a font at all"), embedded.substr(0, 100), std::string(),
+                                       oneByteOff, embedded + "x"}) {
+        SCOPED_TRACE(content.size());
         writeFile(fontFile(), content);
         lookResources().installFont();
-        EXPECT_EQ(readFile(fontFile()), content);
+        EXPECT_TRUE(readFile(fontFile()) == embedded);
+        EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"});
     }
+}
+
+TEST_F(FontFile, TheEmbeddedFontIsNotWrittenAgain) {
+    writeFile(fontFile(), std::string(embeddedResource(L"MCFONT", RT_RCDATA)));
+    HANDLE h = CreateFileW(fontFile().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const FILETIME old{0x2A69C000u, 0x01D5D2A0u}; // a day in 2020
+    SetFileTime(h, nullptr, nullptr, &old);
+    CloseHandle(h);
+    lookResources().installFont();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(fontFile().c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, old.dwHighDateTime);
+    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, old.dwLowDateTime);
+}
+
+TEST_F(FontFile, AFileThatCannotBeReplacedIsLeftAndNothingHalfWrittenStays) {
+    writeFile(fontFile(), "an older font, held");
+    HANDLE held = CreateFileW(fontFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    lookResources().installFont();
+    CloseHandle(held);
+    EXPECT_EQ(readFile(fontFile()), "an older font, held");
+    EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"mcfont.ttf"});
 }
 
 TEST_F(FontFile, UnwritableTempFolderLetsStartUpGoOn) {
@@ -223,18 +253,18 @@ TEST_F(FontFile, UnwritableTempFolderLetsStartUpGoOn) {
 }
 
 TEST_F(FontFile, TempPathLongerThanMaxPathWritesNothingElsewhere) {
-    std::wstring longDir = folder_ + L"\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b');
-    pointTempAt(longDir);
-    std::wstring got = getTempDir();
-    // Windows answers with the whole path; Wine refuses paths over MAX_PATH and answers nothing.
-    if (!got.empty()) {
-        EXPECT_EQ(got, longDir + L"\\");
-    }
-    bool strayBefore = GetFileAttributesW(L"mcfont.ttf") != INVALID_FILE_ATTRIBUTES;
+    // The current folder is where a path gone wrong would land as a relative one; here it is an empty folder
+    // of the test's own, and the temporary folder a path under it that does not exist.
+    const std::wstring current = folder_ + L"\\current";
+    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
+    wchar_t saved[MAX_PATH + 1] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+    pointTempAt(folder_ + L"\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b'));
     lookResources().installFont();
-    if (!strayBefore) {
-        EXPECT_EQ(GetFileAttributesW(L"mcfont.ttf"), INVALID_FILE_ATTRIBUTES);
-    }
+    SetCurrentDirectoryW(saved);
+    EXPECT_EQ(namesIn(folder_), std::vector<std::wstring>{L"current"});
+    EXPECT_EQ(namesIn(current), std::vector<std::wstring>{});
 }
 
 TEST_F(FontFile, RemovedFontIsNoLongerTheFace) {
@@ -271,11 +301,18 @@ TEST(SharedBitmaps, EachHoldsItsOwnResourceAndReleaseEmptiesThem) {
     for (const Case& c : cases) EXPECT_EQ(c.bitmap->width(), c.width);
 }
 
-TEST(Click, EveryCallStartsOneClickAndReturns) {
-    int before = lookResources().playClickCount;
+TEST(Click, EveryCallAsksForTheEmbeddedClickInTheBackground) {
+    const std::size_t before = soundCalls().size();
     lookResources().playClick();
-    lookResources().playClick(); // the second cuts the first short; neither waits
-    EXPECT_EQ(lookResources().playClickCount, before + 2);
+    lookResources().playClick();
+    ASSERT_EQ(soundCalls().size(), before + 2);
+    for (std::size_t i = before; i < soundCalls().size(); ++i) {
+        const SoundCall& call = soundCalls()[i];
+        EXPECT_EQ(call.sound, L"CLICK");
+        EXPECT_EQ(call.module, GetModuleHandleW(nullptr));
+        // Taken from the exe's resources and returning at once; without SND_NOSTOP the second cuts the first short.
+        EXPECT_EQ(call.flags, static_cast<DWORD>(SND_RESOURCE | SND_ASYNC));
+    }
 }
 
 // ---- Buttons: hit test -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -206,6 +207,53 @@ TEST(MainLayout, DraggingTheThumbOn801WithThreePages) {
     }
     // No page at all: dragging never chooses one.
     for (int x : {0, 203, 400, 596}) EXPECT_EQ(dragPage(x, 801, 0), 0);
+}
+
+// Every page is in reach of the thumb, however many there are: the track's first pixel chooses the first
+// page and its last pixel the last, its middle the middle one, and the thumb of every page lies within the
+// track (never past it or past the window) and, while pages are not more than pixels, holds a pixel that
+// chooses its own page. Up to 394 pages side by side the thumbs keep their widths and places.
+TEST(MainLayout, EveryPageInReachOfTheTrackAndEveryThumbInsideIt) {
+    struct Case {
+        int pages;
+        int lastOffset; // the track's last pixel, from thumbLeft, that chooses a page
+        int middlePage; // chosen at thumbLeft + 197
+    };
+    const Case cases[] = {{1, 393, 1},     {3, 392, 2},     {100, 393, 51},  {101, 393, 51},
+                          {394, 393, 198}, {395, 393, 199}, {801, 393, 402}, {5000, 393, 2507}};
+    const int left = thumbLeftFor(801);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pages << " pages");
+        EXPECT_EQ(dragPage(left, 801, c.pages), 1);
+        EXPECT_EQ(dragPage(left + c.lastOffset, 801, c.pages), c.pages);
+        EXPECT_EQ(dragPage(left + c.lastOffset + 1, 801, c.pages), 0) << "past the end the page stays";
+        EXPECT_EQ(dragPage(left + 197, 801, c.pages), c.middlePage);
+        EXPECT_LE(std::abs(2 * c.middlePage - (c.pages + 1)), 2 + c.pages / 197) << "near the middle";
+
+        int previousLeft = left - 1;
+        for (int page = 1; page <= c.pages; ++page) {
+            const RECT r = thumbRect(801, 464, c.pages, page);
+            ASSERT_GE(r.left, left) << "page " << page;
+            ASSERT_LE(r.right, left + kTrackSpan) << "page " << page;
+            ASSERT_EQ(r.right - r.left, thumbWidthFor(c.pages));
+            ASSERT_GE(r.left, previousLeft) << "page " << page;
+            previousLeft = r.left;
+            if (c.pages <= kTrackSpan) {
+                bool chooses = false;
+                for (int x = r.left; x < r.right; ++x) chooses |= dragPage(x, 801, c.pages) == page;
+                ASSERT_TRUE(chooses) << "page " << page;
+            }
+        }
+        EXPECT_EQ(thumbRect(801, 464, c.pages, 1).left, left);
+        if (c.pages > 1 && !thumbsFitTrack(c.pages)) {
+            EXPECT_EQ(thumbRect(801, 464, c.pages, c.pages).right, left + kTrackSpan) << "the last at the end";
+        }
+    }
+    // Where the thumbs fit side by side, nothing changes: three pages keep 131 pixels each.
+    EXPECT_TRUE(thumbsFitTrack(394));
+    EXPECT_FALSE(thumbsFitTrack(395));
+    EXPECT_EQ(thumbRect(801, 464, 3, 3).left, left + 2 * 131);
+    EXPECT_EQ(thumbRect(801, 464, 394, 394).left, left + 393);
 }
 
 TEST(MainLayout, ThumbRectangleHasEveryEdgeIncluded) {

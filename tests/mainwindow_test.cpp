@@ -22,7 +22,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,11 +144,11 @@ protected:
 
 TEST_F(MainWindow, SelectionFrameIsFourPixelsAndHoverFrameOnePixelNeverBothOnATile) {
     open(3);
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(392 + 40, 40); // over the second tile
     send(WM_RBUTTONDOWN, 392 + 40, 40, MK_RBUTTON);
     send(WM_RBUTTONUP, 392 + 40, 40);
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1) << "a right press on a tile clicks like a left one";
+    EXPECT_EQ(clicksAsked(), clicks + 1) << "a right press on a tile clicks like a left one";
     EXPECT_TRUE(Form1->hasSelection);
     EXPECT_EQ(Form1->selectedIndex, 2);
 
@@ -277,7 +279,7 @@ TEST_F(MainWindow, ButtonRowsAtTheirPlacesWideAndNarrow) {
 TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     open(6); // seven entries: page 2 holds one tile
     DialogScript noDialog;
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     struct Where {
         int x, y;
     };
@@ -293,7 +295,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
         send(WM_LBUTTONUP, p.x, p.y);
         EXPECT_FALSE(Form1->hasSelection);
         EXPECT_FALSE(Form1->drag.draggingThumb);
-        EXPECT_EQ(lookResources().playClickCount, clicks);
+        EXPECT_EQ(clicksAsked(), clicks);
         // The first point may still clear the hover left by the window's opening; from then on nothing.
         if (&p != &page1[0]) {
             EXPECT_EQ(Form1->paintCount, paints);
@@ -306,7 +308,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     move(450, 390);
     send(WM_LBUTTONUP, 450, 390);
     ASSERT_EQ(Form1->currentPage, 2);
-    const int afterDrag = lookResources().playClickCount;
+    const int afterDrag = clicksAsked();
     move(409, 20);
     EXPECT_EQ(Form1->hover.hoverIndex, 8);
     EXPECT_FALSE(Form1->hover.isOverTile);
@@ -314,7 +316,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     send(WM_LBUTTONDOWN, 409, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 409, 20);
     EXPECT_FALSE(Form1->hasSelection);
-    EXPECT_EQ(lookResources().playClickCount, afterDrag);
+    EXPECT_EQ(clicksAsked(), afterDrag);
     EXPECT_TRUE(tileDrawnAt(0, 0));
     EXPECT_FALSE(tileDrawnAt(1, 0));
 
@@ -324,7 +326,7 @@ TEST_F(MainWindow, PressesInTheGutterOnAnEmptyCellOrTheFooterAreSilentNoOps) {
     send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
     send(WM_LBUTTONUP, 20, 20);
     EXPECT_EQ(Form1->selectedIndex, 7);
-    EXPECT_EQ(lookResources().playClickCount, afterDrag + 1);
+    EXPECT_EQ(clicksAsked(), afterDrag + 1);
 }
 
 TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
@@ -361,13 +363,13 @@ TEST_F(MainWindow, MovesThatChangeNothingVisibleDoNotRepaint) {
 
 TEST_F(MainWindow, ThumbDragStartsOnAPressAndEndsOnAReleaseOutsideTheWindow) {
     open(12); // thirteen entries: three pages of six, thumbs 131 wide from 203
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(250, 390);
     ASSERT_TRUE(Form1->hover.isOverThumb);
     send(WM_LBUTTONDOWN, 250, 390, MK_LBUTTON);
     EXPECT_TRUE(Form1->drag.draggingThumb);
     EXPECT_EQ(Form1->currentPage, 1) << "the press itself does not move the page";
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+    EXPECT_EQ(clicksAsked(), clicks + 1);
     EXPECT_EQ(GetCapture(), hwnd()) << "the left press captures the pointer";
 
     struct Step {
@@ -599,7 +601,7 @@ TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
     const int left = thumbLeftFor(801), top = 464 - 78;
     EXPECT_EQ(Form1->backBuffer->pixel(left + 393, top + 5), 7829367u) << "the thumb spans the whole track";
     // Hovering and pressing where tiles would be, and dragging the thumb, change nothing.
-    const int clicks = lookResources().playClickCount;
+    const int clicks = clicksAsked();
     move(40, 40);
     EXPECT_FALSE(Form1->hover.isOverTile);
     send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
@@ -607,7 +609,7 @@ TEST_F(MainWindow, EmptyListShowsPageZeroOfZeroAFullThumbAndNoTile) {
     EXPECT_FALSE(Form1->hasSelection);
     move(300, 390);
     send(WM_LBUTTONDOWN, 300, 390, MK_LBUTTON);
-    EXPECT_EQ(lookResources().playClickCount, clicks + 1);
+    EXPECT_EQ(clicksAsked(), clicks + 1);
     move(550, 390);
     send(WM_LBUTTONUP, 550, 390);
     EXPECT_EQ(Form1->currentPage, 0);
@@ -697,6 +699,257 @@ TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {
     EXPECT_GE(Form1->lastPaint.columns, 1);
     EXPECT_GE(Form1->lastPaint.rows, 1);
     EXPECT_EQ(Form1->backBuffer->width(), Form1->clientWidth());
+}
+
+// The thumb's pixels, wherever it is: what differs in the thumb's rows between a paint on `page` and one on
+// page 1, whose thumb starts the track. Columns, left to right.
+std::vector<int> thumbColumnsMovedTo(int page) {
+    const int top = Form1->clientHeight() - 78;
+    auto rows = [&] {
+        std::vector<tk::TColor> px;
+        for (int y = top; y < top + kThumbHeight; ++y)
+            for (int x = 0; x < Form1->clientWidth(); ++x) px.push_back(Form1->backBuffer->pixel(x, y));
+        return px;
+    };
+    Form1->currentPage = 1;
+    Form1->FormPaint();
+    const std::vector<tk::TColor> first = rows();
+    Form1->currentPage = page;
+    Form1->FormPaint();
+    const std::vector<tk::TColor> there = rows();
+    std::vector<int> columns;
+    for (int x = 0; x < Form1->clientWidth(); ++x) {
+        bool differs = false;
+        for (int r = 0; r < kThumbHeight; ++r)
+            differs |= first[static_cast<std::size_t>(r * Form1->clientWidth() + x)] !=
+                       there[static_cast<std::size_t>(r * Form1->clientWidth() + x)];
+        if (differs) columns.push_back(x);
+    }
+    return columns;
+}
+
+// Wheel notches and the page keys, posted to the window as the system posts them, turn one page each within
+// the pages, repainting as a drag does; while a dialog is open they change nothing.
+TEST_F(MainWindow, WheelAndPageKeysTurnFromTheFirstPageToTheLastAndBack) {
+    open(12); // thirteen entries: three pages of six
+    SetCursorPos(0, 0);
+    const auto post = [&](UINT msg, WPARAM wParam) {
+        PostMessageW(hwnd(), msg, wParam, 0);
+        tk::Application.processMessages();
+    };
+    const auto wheel = [&](int delta) { post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta)))); };
+    const auto key = [&](WORD vk) { post(WM_KEYDOWN, vk); };
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+        int page;
+    };
+    const Step steps[] = {
+        {"wheel towards the user", [&] { wheel(-120); }, 2},
+        {"again", [&] { wheel(-120); }, 3},
+        {"past the last page", [&] { wheel(-120); }, 3},
+        {"wheel away", [&] { wheel(120); }, 2},
+        {"two notches at once", [&] { wheel(240); }, 1},
+        {"before the first page", [&] { wheel(120); }, 1},
+        {"half a notch", [&] { wheel(-60); }, 1},
+        {"the other half", [&] { wheel(-60); }, 2},
+        {"Home", [&] { key(VK_HOME); }, 1},
+        {"End", [&] { key(VK_END); }, 3},
+        {"Page Down on the last page", [&] { key(VK_NEXT); }, 3},
+        {"Page Up", [&] { key(VK_PRIOR); }, 2},
+        {"Page Up", [&] { key(VK_PRIOR); }, 1},
+        {"Page Up on the first page", [&] { key(VK_PRIOR); }, 1},
+        {"Page Down", [&] { key(VK_NEXT); }, 2},
+        {"Page Down", [&] { key(VK_NEXT); }, 3},
+    };
+    const auto isThumb = [](tk::TColor c) { return c == 16777215u || c == 14408667u; };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const int before = Form1->currentPage, paints = Form1->paintCount;
+        s.input();
+        EXPECT_EQ(Form1->currentPage, s.page);
+        EXPECT_EQ(Form1->paintCount, paints + (s.page != before ? 1 : 0));
+        EXPECT_TRUE(isThumb(Form1->backBuffer->pixel(203 + (s.page - 1) * 131 + 5, 391)));
+        for (int other = 1; other <= 3; ++other)
+            if (other != s.page) EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + (other - 1) * 131 + 5, 391)));
+    }
+
+    // A drag goes on from the page a key turned to: back onto the place it reached before turns the page.
+    move(203 + 2 * 131 + 5, 390);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
+    send(WM_LBUTTONDOWN, 203 + 2 * 131 + 5, 390, MK_LBUTTON);
+    move(203 + 131 + 5, 390);
+    ASSERT_EQ(Form1->currentPage, 2);
+    key(VK_END);
+    ASSERT_EQ(Form1->currentPage, 3);
+    move(203 + 131 + 6, 390);
+    send(WM_LBUTTONUP, 203 + 131 + 6, 390);
+    EXPECT_EQ(Form1->currentPage, 2);
+
+    // Under an open dialog neither reaches the page.
+    int pageUnderDialog = 0;
+    DialogScript script;
+    script.next([&] {
+        wheel(-120);
+        key(VK_NEXT);
+        key(VK_HOME);
+        key(VK_END);
+        pageUnderDialog = Form1->currentPage;
+        queueKey(VK_RETURN);
+    });
+    showDialog(L"Wiadomość", wtMessage);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(pageUnderDialog, 2);
+    EXPECT_EQ(Form1->currentPage, 2);
+}
+
+// A turned page shows other entries under a pointer that has not moved: a press right after the turn selects
+// the tile now drawn there, not the one the page showed before.
+TEST_F(MainWindow, APressRightAfterAPageTurnSelectsTheTileNowUnderThePointer) {
+    open(12);
+    move(40, 40);
+    ASSERT_EQ(Form1->hover.hoverIndex, 1);
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_NEXT, 0);
+    tk::Application.processMessages();
+    ASSERT_EQ(Form1->currentPage, 2);
+    send(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
+    send(WM_LBUTTONUP, 40, 40);
+    EXPECT_EQ(Form1->selectedIndex, 7);
+}
+
+// With 4,801 entries (801 pages) the track's right end reaches the last page, wheel and keys walk to it and
+// back, and the thumb is drawn inside the track on every page they pass.
+TEST_F(MainWindow, EveryOneOf801PagesIsInReachAndItsThumbInsideTheTrack) {
+    open(0);
+    for (int k = 1; k <= 4800; ++k)
+        Form1->copyList.add(L"Kopia " + std::to_wstring(k), L"", store, L"kopia" + std::to_wstring(k), 0);
+    Form1->FormPaint();
+    ASSERT_EQ(Form1->lastPaint.pageCount, 801);
+    const int left = thumbLeftFor(801);
+
+    // Dragging to the track's last pixel: the last page, its thumb the track's last pixel.
+    move(left + 1, 390);
+    ASSERT_TRUE(Form1->hover.isOverThumb);
+    send(WM_LBUTTONDOWN, left + 1, 390, MK_LBUTTON);
+    move(left + 197, 390);
+    EXPECT_EQ(Form1->currentPage, 402);
+    move(left + 393, 390);
+    EXPECT_EQ(Form1->currentPage, 801);
+    move(left + 2000, 390);
+    send(WM_LBUTTONUP, left + 2000, 390);
+    EXPECT_EQ(Form1->currentPage, 801);
+
+    for (const auto& [page, column] : {std::pair{1, left}, std::pair{402, left + 197}, std::pair{801, left + 393}}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const std::vector<int> moved = thumbColumnsMovedTo(page);
+        if (page == 1) {
+            EXPECT_TRUE(moved.empty());
+        } else {
+            EXPECT_EQ(moved, (std::vector<int>{left, column})) << "the first page's thumb gone, this one's drawn";
+        }
+    }
+
+    // From the last page to the first and back, one page a notch or key, never leaving the track.
+    Form1->currentPage = 801;
+    Form1->FormPaint();
+    const auto post = [&](UINT msg, WPARAM wParam) {
+        PostMessageW(hwnd(), msg, wParam, 0);
+        tk::Application.processMessages();
+    };
+    for (int page = 800; page >= 1; --page) {
+        post(page % 2 ? WM_MOUSEWHEEL : WM_KEYDOWN, page % 2 ? MAKEWPARAM(0, 120) : VK_PRIOR);
+        ASSERT_EQ(Form1->currentPage, page);
+        const RECT thumb = thumbRect(801, 464, 801, page);
+        ASSERT_GE(thumb.left, left);
+        ASSERT_LE(thumb.right, left + kTrackSpan);
+    }
+    post(WM_KEYDOWN, VK_END);
+    EXPECT_EQ(Form1->currentPage, 801);
+    post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(-120))));
+    EXPECT_EQ(Form1->currentPage, 801);
+    post(WM_KEYDOWN, VK_HOME);
+    EXPECT_EQ(Form1->currentPage, 1);
+}
+
+// After a refresh the selection stays on the copy it was on, found by its folder; a copy that is gone leaves
+// nothing selected, and "Usuń" right after asks about the right copy or for a selection.
+TEST_F(MainWindow, ARefreshKeepsTheSelectionOnItsCopyOrSelectsNothing) {
+    open(0);
+    enum class Change { RemoveBefore, RemoveAfter, RemoveSelected, RenameSelected, RemoveWithDefaultSelected };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"a copy listed before the selected one is removed", Change::RemoveBefore},
+        {"a copy listed after it is removed", Change::RemoveAfter},
+        {"the selected copy itself is removed", Change::RemoveSelected},
+        {"the selected copy is renamed in its name file", Change::RenameSelected},
+        {"a copy is removed while the default entry is selected", Change::RemoveWithDefaultSelected},
+    };
+    // What an activation runs; called here, so a moment's deactivation under Wine cannot skip it.
+    const auto activate = [&] { Form1->ApplicationEvents1Activate(); };
+    const auto dirAt = [&](int index) { return Form1->copyList.Items[static_cast<std::size_t>(index)].dirName; };
+    const auto removeCopy = [&](const std::wstring& dirName) {
+        ASSERT_TRUE(removeTree(store + L"\\" + dirName));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const wchar_t* dir : {L"a", L"b", L"c", L"d", L"e"}) {
+            removeTree(store + L"\\" + dir);
+            makeCopy(dir, "Kopia " + toUtf8(dir));
+        }
+        activate();
+        ASSERT_EQ(Form1->copyList.ItemsCount, 6);
+        // The middle copy of the list, in the second row's right cell; or the default entry, top left.
+        const int chosen = c.change == Change::RemoveWithDefaultSelected ? 0 : 3;
+        const int x = (chosen % 2) * 392 + 40, y = (chosen / 2) * 102 + 40;
+        move(x, y);
+        send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        send(WM_LBUTTONUP, x, y);
+        ASSERT_EQ(Form1->selectedIndex, chosen + 1);
+        const std::wstring selected = dirAt(chosen), before = dirAt(2), after = dirAt(4);
+
+        std::wstring expectedDir = selected, expectedName = L"Kopia " + selected;
+        switch (c.change) {
+        case Change::RemoveBefore: removeCopy(before); break;
+        case Change::RemoveAfter: removeCopy(after); break;
+        case Change::RemoveSelected:
+            removeCopy(selected);
+            expectedDir.clear();
+            break;
+        case Change::RenameSelected:
+            makeCopy(selected, "Nowa nazwa", "Nowy opis");
+            expectedName = L"Nowa nazwa";
+            break;
+        case Change::RemoveWithDefaultSelected: removeCopy(after); break;
+        }
+        activate();
+        ASSERT_EQ(Form1->copyList.ItemsCount, c.change == Change::RenameSelected ? 6 : 5);
+        const std::wstring nowSelected = Form1->selectedIndex >= 1 ? dirAt(Form1->selectedIndex - 1) : L"";
+        EXPECT_EQ(toUtf8(nowSelected), toUtf8(expectedDir));
+        // The thick frame stands on that copy's tile only (or on none).
+        for (int i = 0; i < Form1->copyList.ItemsCount; ++i) {
+            const bool framed = frameOf(i % 2, i / 2).substr(0, 3) == "FFF";
+            EXPECT_EQ(framed, i == Form1->selectedIndex - 1) << "tile " << i;
+        }
+
+        // "Usuń" pressed at once, answered "Nie" where it asks.
+        const MCButton& del = Form1->mainButtons->Buttons[3];
+        const std::wstring question = expectedDir.empty()       ? L"Najpierw zaznacz kopię gry, którą chcesz usunąć."
+                                      : expectedDir == L"."     ? L"Usunięcie głównej kopii gry jest nie dozwolone."
+                                                                : L"Czy na pewno chcesz usunąć \"" + expectedName + L"\"?";
+        // A wrong text shows at once; the wait is only for the dialog to open.
+        DialogScript script(20000);
+        script.next(pressKey(VK_ESCAPE), textIs(question));
+        move(del.X + del.Width / 2, del.Y + 16);
+        send(WM_LBUTTONDOWN, del.X + del.Width / 2, del.Y + 16, MK_LBUTTON);
+        send(WM_LBUTTONUP, del.X + del.Width / 2, del.Y + 16);
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        if (!expectedDir.empty()) {
+            EXPECT_TRUE(pathExists(store + L"\\" + expectedDir + L"\\name") || expectedDir == L".");
+        }
+    }
 }
 
 // A move to a monitor of twice the scale, as Windows reports it (Wine runs one scale for every monitor, so the

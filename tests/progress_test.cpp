@@ -169,12 +169,12 @@ TEST_F(ProgressTest, ASecondPressBehindTakNeverLandsOnOk) {
             inputLeft = PeekMessageW(&msg, Form2->handle(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE);
             queueKey(VK_RETURN);
         });
-        const int clicks = lookResources().playClickCount;
+        const int clicks = clicksAsked();
         EXPECT_EQ(Form2->showModal(), resultOK);
         script.stop();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_FALSE(inputLeft) << "input made during the task was still waiting when OK showed";
-        EXPECT_EQ(lookResources().playClickCount, clicks + 2)
+        EXPECT_EQ(clicksAsked(), clicks + 2)
             << "Tak and OK; the second press found no button";
         EXPECT_EQ(Form2->dialogText, kCopied);
         EXPECT_EQ(listTree(joinPath(store, L"k" + std::to_wstring(n))).size(), static_cast<std::size_t>(c.files));
@@ -245,6 +245,82 @@ TEST_F(ProgressTest, TheReportsKeepTheirShareOfTheTaskWhateverTheWindowSystemCos
         EXPECT_NEAR(CostlyQueue::emptyings, expected, expected / 10 + 2) << "in a task of " << taskUs << " us";
         CostlyQueue::pumpCostUs = 0;
     }
+}
+
+// Counts the emptyings of the queue that come while the task's closing state shows and the task still runs:
+// one message kept waiting in a window of its own, posted again at every entry the walk meets.
+struct ClosingEmptyings {
+    static inline int count = 0;
+    static inline std::int64_t firstAt = -1; // the test's clock at the first of them
+    static inline bool waiting = false;
+    static inline HWND window = nullptr;
+
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_APP) return DefWindowProcW(hwnd, msg, wParam, lParam);
+        waiting = false;
+        if (Form2->windowType != wtTask || !buttonShown(L"OK")) return 0;
+        if (count++ == 0) firstAt = testNow;
+        return 0;
+    }
+    // Each entry of the walk takes a millisecond of the test's clock.
+    static void seam(DirEntry&) {
+        testNow += 1;
+        if (waiting) return;
+        waiting = true;
+        PostMessageW(window, WM_APP, 0, 0);
+    }
+};
+
+// Once the bar is full early (the last files are empty), the files still to come change only the counter,
+// which is repainted and the queue emptied with it at most once a frame, like the bar's steps; the closing
+// state the task ends with is on the screen.
+TEST_F(ProgressTest, AfterAnEarlyFullBarTheRemainingFilesRepaintOncePerFrame) {
+    tk::setFrameClock(testClock);
+    testNow = 1000000;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ClosingEmptyings::proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TarrowinClosingEmptyings";
+    RegisterClassW(&wc);
+    ClosingEmptyings::window =
+        CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(ClosingEmptyings::window);
+
+    constexpr int kFull = 10, kEmpty = 1000;
+    // Names sort as the walk meets them, so the empty files come last.
+    for (int i = 0; i < kFull + kEmpty; ++i)
+        tree.makeFile(L"minecrafts/zrodlo/f" + std::to_wstring(10000 + i), i < kFull ? 100 : 0);
+    openTask(ptCopy, tree.path(L"minecrafts/zrodlo"), L"kopia");
+    ASSERT_EQ(Form2->progressTotal, kFull + kEmpty);
+
+    ClosingEmptyings::count = 0;
+    ClosingEmptyings::firstAt = -1;
+    ClosingEmptyings::waiting = false;
+    std::vector<std::uint32_t> screen, repainted;
+    std::int64_t doneAtEnd = -1;
+    setEntrySeam(ClosingEmptyings::seam);
+    DialogScript script;
+    script.next(pressKey(VK_RETURN))
+        .later([] { return buttonShown(L"OK") && Form2->progressDone == Form2->progressTotal; },
+               [&] {
+                   doneAtEnd = Form2->progressDone;
+                   screen = windowPixels();
+                   repainted = wholeRepaint();
+                   queueKey(VK_RETURN);
+               });
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    setEntrySeam(nullptr);
+    script.stop();
+    DestroyWindow(ClosingEmptyings::window);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(Form2->dialogText, kCopied);
+    EXPECT_EQ(doneAtEnd, kFull + kEmpty);
+    EXPECT_TRUE(screen == repainted) << "the screen differs from a whole repaint";
+    // The empty files took a millisecond each after the full bar; a frame is 16.
+    ASSERT_GT(ClosingEmptyings::count, 0) << "the counter still moves";
+    const std::int64_t afterFullBarMs = testNow - ClosingEmptyings::firstAt;
+    EXPECT_GE(afterFullBarMs, kEmpty - 20);
+    EXPECT_LE(ClosingEmptyings::count, afterFullBarMs / 16 + 2) << "in " << afterFullBarMs << " ms";
 }
 
 } // namespace

@@ -58,8 +58,6 @@ if [ "$(listed 10 "'MCFONT'")" != 1 ]; then
   fail "MCFONT (RCDATA) is not in the executable"
 else
   extract -R --type=10 --name=MCFONT -o "$font"
-  size=$(stat -c %s "$font")
-  [ "$size" = 11596 ] && pass "MCFONT is 11596 bytes" || fail "MCFONT is $size bytes, expected 11596"
   cmp -s "$font" "$SRC/resources/mcfont.ttf" && pass "MCFONT equals resources/mcfont.ttf" ||
     fail "MCFONT differs from resources/mcfont.ttf"
   family=$(fc-scan --format '%{family}' "$font")
@@ -95,6 +93,35 @@ EOF
       fail "font glyphs / units per em / ascent+descent / space advance / tables: '$metrics', expected '128 1024 1024 True True'"
   else
     fail "fontTools cannot read MCFONT: $metrics"
+  fi
+  # The ems off the eight-pixel grid (8 and 14 pt at 96 and 192 dpi) have 1-bit strikes of every glyph, and
+  # hdmx gives the outlines the strikes' advances there, so text measures as it is drawn.
+  if strikes=$("$PY" - "$font" 2>&1 <<'EOF'
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+problems = []
+for size, glyphs in zip(f["EBLC"].strikes, f["EBDT"].strikeData):
+    table = size.bitmapSizeTable
+    ppem = table.ppemY
+    if (table.ppemX, table.bitDepth, table.flags) != (ppem, 1, 1):
+        problems.append(f"strike {ppem}: ppemX {table.ppemX}, bit depth {table.bitDepth}, flags {table.flags}")
+    if sorted(glyphs) != sorted(order):
+        problems.append(f"strike {ppem} has {len(glyphs)} of {len(order)} glyphs")
+    widths = f["hdmx"].hdmx.get(ppem, {})
+    for name, glyph in glyphs.items():
+        if widths.get(name) != glyph.metrics.horiAdvance:
+            problems.append(f"strike {ppem}: {name} advances {glyph.metrics.horiAdvance}, hdmx {widths.get(name)}")
+            break
+print(" ".join(str(s.bitmapSizeTable.ppemY) for s in f["EBLC"].strikes), "; ".join(problems) or "fine")
+EOF
+  ); then
+    [ "$strikes" = "11 19 21 37 fine" ] &&
+      pass "font has 1-bit strikes of every glyph at 11, 19, 21 and 37 px, advancing as its hdmx says" ||
+      fail "font strikes: '$strikes', expected '11 19 21 37 fine'"
+  else
+    fail "fontTools cannot read MCFONT's strikes: $strikes"
   fi
 fi
 

@@ -1,6 +1,8 @@
 // Start-up and shutdown: the real Tarrowin.exe run from a program folder of its own, watched and answered
 // from outside through its windows, and the program start run in this process to look at its state.
 #include "LookFixture.h"
+#include "DialogDriver.h"
+#include "ProgramFixture.h"
 #include "TempTree.h"
 
 #include "store/CopyList.h"
@@ -204,11 +206,112 @@ private:
     DWORD pid_ = 0;
 };
 
-// What the program showed, in order, and whether its main window was up at that moment.
+// What the program showed, in order, whether its main window was up at that moment, and what it said: the error
+// report's text as its box holds it, the dialog's as one of the texts it was expected to paint (see dialogSays).
 struct Shown {
     enum Kind { Dialog, ErrorBox } kind;
     bool mainVisible;
+    std::wstring text;
 };
+
+// Rows of the dialog's client area above its buttons, where its text is painted.
+constexpr int kDialogTextRows = 112;
+
+std::vector<tk::TColor> pixelsOf(const tk::TBitmap& bitmap) {
+    std::vector<tk::TColor> pixels;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) pixels.push_back(bitmap.pixel(x, y));
+    return pixels;
+}
+
+// Where a picture the test could not place is kept: beside the test program, in the build folder.
+std::wstring keptPicturePath(int n) {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path + L"startup_test-dialog-" + std::to_wstring(n) + L".bmp";
+}
+
+// The text part of the dialog as this process paints each message: the same code, and the font this build
+// embeds (written afresh into a temporary folder of the tree), so equal pixels mean the program shows that text.
+std::vector<std::pair<std::wstring, std::vector<tk::TColor>>> messagePictures(TempTree& tree,
+                                                                              const std::vector<std::wstring>& texts) {
+    const std::wstring savedTmp = envValue(L"TMP"), savedTemp = envValue(L"TEMP");
+    const std::wstring temp = tree.makeDir(L"reference-temp");
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    TResources look;
+    look.installFont();
+    look.loadBitmaps();
+    createDialog(look);
+    std::vector<std::pair<std::wstring, std::vector<tk::TColor>>> pictures;
+    for (const std::wstring& text : texts) {
+        Form2->dialogText = text;
+        Form2->InitWindow(wtMessage, ptNone);
+        tk::TBitmap textPart(Form2->dialogBuffer->width(), kDialogTextRows);
+        textPart.canvas().draw(0, 0, *Form2->dialogBuffer);
+        pictures.emplace_back(text, pixelsOf(textPart));
+    }
+    destroyDialog();
+    look.releaseBitmaps();
+    look.removeFont();
+    SetEnvironmentVariableW(L"TMP", savedTmp.empty() ? nullptr : savedTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", savedTemp.empty() ? nullptr : savedTemp.c_str());
+    return pictures;
+}
+
+// The same part of a dialog of the program as the screen shows it.
+tk::TBitmap screenPicture(HWND dialog) {
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    tk::TBitmap copy(clientSize(dialog).cx, kDialogTextRows);
+    HDC screen = GetDC(nullptr);
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    return copy;
+}
+
+// The texts a dialog of the run may show, each with its picture.
+std::vector<std::pair<std::wstring, std::vector<tk::TColor>>> expectedDialogs;
+int unknownDialogs = 0;
+
+// Which of the expected texts the dialog shows (its first paint may go out before the window is mapped, and it
+// repaints itself meanwhile); when none does within the wait, where its picture was saved.
+std::wstring dialogSays(HWND dialog) {
+    const ULONGLONG since = GetTickCount64();
+    for (;;) {
+        const tk::TBitmap seen = screenPicture(dialog);
+        const std::vector<tk::TColor> pixels = pixelsOf(seen);
+        for (const auto& [text, picture] : expectedDialogs)
+            if (pixels == picture) return text;
+        if (GetTickCount64() - since >= kHideWaitMs) {
+            const std::wstring path = keptPicturePath(++unknownDialogs);
+            saveBitmapFile(seen, path);
+            return L"none of the expected texts; the dialog's picture is in " + path;
+        }
+        Sleep(20);
+    }
+}
+
+// The system's message for an error, without its line end.
+std::wstring systemText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = buffer ? buffer : L"";
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+    return text;
+}
+
+// The text of the system's message box.
+std::wstring errorBoxText(HWND box) {
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    return text;
+}
 
 // Hides of the program's windows seen so far. The dialog that answers one message may show the next within
 // a few milliseconds (a window manager hides at once), faster than any polling of its visibility.
@@ -236,7 +339,8 @@ bool answerOne(const ProgramRun& run, std::vector<Shown>& shown) {
     HWND dialog = run.shownDialog();
     HWND box = dialog ? nullptr : run.shownErrorBox();
     if (!dialog && !box) return false;
-    shown.push_back({dialog ? Shown::Dialog : Shown::ErrorBox, run.mainWindow() != nullptr});
+    shown.push_back({dialog ? Shown::Dialog : Shown::ErrorBox, run.mainWindow() != nullptr,
+                     dialog ? (expectedDialogs.empty() ? L"" : dialogSays(dialog)) : errorBoxText(box)});
     HWND answered = dialog ? dialog : box;
     DWORD pid = 0;
     GetWindowThreadProcessId(answered, &pid);
@@ -327,7 +431,8 @@ void expectOpenCentredAndClosing(const ProgramRun& run, HWND main, TempTree& tre
                 left += " [" + toUtf8(className(hwnd)) + " \"" + toUtf8(windowText(hwnd)) + "\"]";
         ADD_FAILURE() << "still shown after the close:" << left;
     }
-    EXPECT_FALSE(fontRegistered(L"Minecraft")) << "the font outlived the program";
+    // The font's withdrawal cannot be seen from here: under Wine a font the program registers is its own. The
+    // program start run in this process checks it.
     EXPECT_TRUE(tree.exists(L"temp\\mcfont.ttf"));
 }
 
@@ -368,22 +473,33 @@ TEST(StartupTest, AStoreThatCannotBeCreatedIsReportedOnceAndTheWindowStillOpens)
     TempTree tree;
     // A plain file in its place: the store folder cannot be made, and nothing can be put inside it.
     tree.makeFile(L"minecrafts", "nie folder");
+    const std::wstring storeMessage = L"BŁĄD: Nie można utworzyć folderu na kopie gry.";
+    const std::wstring defaultMessage = L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.";
+    expectedDialogs = messagePictures(tree, {storeMessage, defaultMessage});
     ProgramRun run(tree);
     ASSERT_TRUE(run.started());
     HWND main = nullptr;
     const std::vector<Shown> shown = answerUntilIdle(run, main, 4);
+    expectedDialogs.clear();
 
     // During creation: the store-folder message, the message of the default entry's folder, and the report
-    // of the name file that could then not be read.
+    // of the name file that could then not be read (the system's words for a path not found).
+    const std::wstring notFound = systemText(ERROR_PATH_NOT_FOUND);
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0].kind, Shown::Dialog);
+    EXPECT_EQ(shown[0].text, storeMessage);
     EXPECT_EQ(shown[1].kind, Shown::Dialog);
+    EXPECT_EQ(shown[1].text, defaultMessage);
     EXPECT_EQ(shown[2].kind, Shown::ErrorBox);
+    EXPECT_EQ(shown[2].text, notFound);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(shown[i].mainVisible) << "opening " << i;
     // Later ones come from the refresh of each activation (other programs on the display may take the
     // activation and give it back, and one refresh may start inside another's message), all with the window
-    // up.
-    for (std::size_t i = 3; i < shown.size(); ++i) EXPECT_TRUE(shown[i].mainVisible) << "opening " << i;
+    // up; the store folder is not asked for again.
+    for (std::size_t i = 3; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].mainVisible) << "opening " << i;
+        EXPECT_EQ(shown[i].text, shown[i].kind == Shown::Dialog ? defaultMessage : notFound) << "opening " << i;
+    }
     EXPECT_EQ(readFile(tree.path(L"minecrafts")), "nie folder");
     expectOpenCentredAndClosing(run, main, tree);
 }
@@ -446,6 +562,7 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     ASSERT_FALSE(fontRegistered(L"Minecraft"));
     TResources resources;
 
+    const int clicksBefore = clicksAsked();
     SetTimer(nullptr, 0, 200, lookAndClose);
     EXPECT_EQ(runTarrowin(resources), 0);
     setProgramFolderOverride(L"");
@@ -471,7 +588,7 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     EXPECT_TRUE(observed.fontDuringRun);
 
     // The close query played the click; the run released the windows and everything they made.
-    EXPECT_EQ(resources.playClickCount, 1);
+    EXPECT_EQ(clicksAsked(), clicksBefore + 1);
     // The list, the buttons and the buffers are the main window's and went with it.
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
@@ -521,13 +638,13 @@ TEST(StartupTest, CreationCompletesAfterARefreshThatFailed) {
 
 TEST(StartupTest, TheCloseQueryPlaysTheClickAndAlwaysAllowsClosing) {
     TForm1 form(lookResources());
-    const int before = lookResources().playClickCount;
+    const int before = clicksAsked();
     for (bool start : {true, false}) {
         bool canClose = start;
         form.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
     }
-    EXPECT_EQ(lookResources().playClickCount, before + 2);
+    EXPECT_EQ(clicksAsked(), before + 2);
 }
 
 } // namespace

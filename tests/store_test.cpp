@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -185,13 +186,14 @@ TEST(CopyListTest, FindComparesBothPartsExactlyAndGivesTheFirstMatch) {
     EXPECT_EQ(TMCList().find(L"", L""), -1);
 }
 
-TEST_F(StoreTest, RefreshLowersTheSelectionToTheListLengthOnly) {
+// The selection stays on its copy; one that stood on no listed copy (past the end) leaves nothing selected.
+TEST_F(StoreTest, RefreshKeepsTheSelectionOnItsCopyAndDropsOneBeyondTheList) {
     makeCopy(L"A", "A\r\n");
     makeCopy(L"B", "B\r\n");
     const struct {
         int before;
         int after;
-    } cases[] = {{5, 3}, {4, 3}, {3, 3}, {2, 2}, {0, 0}};
+    } cases[] = {{5, 0}, {4, 0}, {3, 3}, {2, 2}, {0, 0}};
     for (const auto& c : cases) {
         Form1->selectedIndex = c.before;
         refreshList(Form1->copyList, false);
@@ -369,10 +371,13 @@ TEST_F(StoreTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
     EXPECT_EQ(window.presses, 1);
     EXPECT_EQ(window.moves, 1); // the program went on
     EXPECT_FALSE(tk::Application.lastErrorReport.empty());
-    const std::wstring expected = systemText(ERROR_SHARING_VIOLATION);
-    if (!expected.empty()) {
-        EXPECT_EQ(expected.rfind(tk::Application.lastErrorReport, 0), 0u);
-    }
+    // The report is the system's own message for the error without its line end, or the program's own words
+    // where the system has none.
+    std::wstring expected = systemText(ERROR_SHARING_VIOLATION);
+    while (!expected.empty() && std::wstring(L"\r\n ").find(expected.back()) != std::wstring::npos)
+        expected.pop_back();
+    if (expected.empty()) expected = L"Błąd wejścia/wyjścia 32.";
+    EXPECT_EQ(tk::Application.lastErrorReport, expected);
     tk::Application.lastErrorReport.clear();
     window.destroy();
 }
@@ -525,8 +530,15 @@ std::string randomNameFile(std::mt19937& random) {
 }
 
 TEST_F(StoreTest, NameFilesOfAnyContentGiveTheirFirstTwoLines) {
-    const unsigned seed = static_cast<unsigned>(GetTickCount64());
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    // A new seed each run, or the one given back to replay a failure.
+    unsigned seed = static_cast<unsigned>(GetTickCount64());
+    if (const char* given = std::getenv("TARROWIN_SEED")) {
+        char* end = nullptr;
+        seed = static_cast<unsigned>(std::strtoul(given, &end, 10));
+        ASSERT_TRUE(*given != '\0' && *end == '\0') << "TARROWIN_SEED is not a number: " << given;
+    }
+    SCOPED_TRACE(testing::Message() << "seed " << seed << "; replay with TARROWIN_SEED=" << seed
+                                    << " bash scripts/test.sh -R store_test");
     std::mt19937 random(seed);
     constexpr int kRounds = 15;
     constexpr int kCopiesPerRound = 25;

@@ -8,14 +8,17 @@
 #include "TempTree.h"
 
 #include "store/CopyList.h"
+#include "store/DirUtil.h"
 #include "store/FileSystem.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +174,199 @@ TEST_F(StoreEdges, AFolderEndingInADotIsNotListedAndDeletingItsNamesakeLeavesIt)
     EXPECT_TRUE(runUnix({"/usr/bin/test", "-f", dotted + "/name"}));
     EXPECT_TRUE(runUnix({"/usr/bin/test", "-d", dotted + "/.minecraft"}));
     EXPECT_EQ(Form1->copyList.ItemsCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+const wchar_t* const kCopied = L"Kopia gry została utworzona.";
+
+// Another program (a second Tarrowin, a sync tool) making minecrafts\<name> with a name file of its own, at
+// a chosen moment of a task: the folder-entry seam runs at every entry a walk or a count meets, and this one
+// acts at the entry it is armed for.
+struct OtherProgram {
+    static inline const TempTree* tree = nullptr;
+    static inline std::wstring folder;    // relative to the tree
+    static inline int entriesToWait = -1; // -1: not armed
+    static inline bool madeIt = false;
+    static inline int entriesSeen = 0;
+
+    static void seam(DirEntry&) {
+        ++entriesSeen;
+        if (entriesToWait < 0 || entriesToWait-- > 0) return;
+        entriesToWait = -1;
+        const std::wstring path = tree->path(folder);
+        if (!CreateDirectoryW(path.c_str(), nullptr)) return; // the task's own is there already
+        madeIt = true;
+        HANDLE file = CreateFileW((path + L"\\name").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        const char content[] = "Cudza kopia\r\nnie rusza\xe6\r\n";
+        DWORD written = 0;
+        WriteFile(file, content, sizeof content - 1, &written, nullptr);
+        CloseHandle(file);
+    }
+};
+
+// The folder of that name can appear while the task counts its source, before the task makes the folder:
+// then it is the other program's, the task fails and writes nothing into it. Once the task has made it (an
+// ordinary copy's walk; the default entry's folder, made before its count), the other program cannot.
+TEST_F(StoreEdges, AFolderOfTheNewNameAppearingDuringTheTaskIsNeverWrittenInto) {
+    makeCopy(L"zrodlo", "Zrodlo\r\nopis\r\n",
+             {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
+    const std::wstring sources[] = {store + L"\\zrodlo", appData + L"\\.minecraft"};
+    struct Case {
+        const char* name;
+        const wchar_t* source; // "." for the default entry
+        const wchar_t* sourceName;
+        bool duringTheWalk; // else during the task's count of its source
+        bool otherWins;
+    };
+    const Case cases[] = {
+        {"a copy, during the count", L"zrodlo", L"Zrodlo", false, true},
+        {"a copy, during the walk", L"zrodlo", L"Zrodlo", true, false},
+        {"the default entry, during the count", L".", L"Domyślny", false, false},
+        {"the default entry, during the walk", L".", L"Domyślny", true, false},
+    };
+    OtherProgram::tree = &tree;
+    setEntrySeam(OtherProgram::seam);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring target = L"cel" + std::to_wstring(++n);
+        OtherProgram::folder = L"minecrafts/" + target;
+        OtherProgram::madeIt = false;
+        const bool fromDefault = std::wstring(c.source) == L".";
+        // The entries the task's count meets: the walk starts after them.
+        OtherProgram::entriesSeen = 0;
+        std::int64_t bytes = 0, files = 0;
+        measureDir(sources[fromDefault ? 1 : 0], bytes, files);
+        const int countEntries = OtherProgram::entriesSeen;
+        ASSERT_GT(countEntries, 0);
+
+        refreshList(Form1->copyList, false);
+        Form1->hasSelection = true;
+        Form1->selectedIndex = fromDefault ? 1 : indexOf(c.source) + 1;
+        DialogScript script;
+        script.next(typeText(target), textIs(L"Podaj nazwę dla KATALOGU nowej kopii gry:"))
+            .next(typeText(L"Nowa"), textIs(L"Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:"))
+            .next(typeText(L"opis"), textIs(L"Podaj OPIS dla nowej kopii gry (lub zostaw puste):"))
+            .next(
+                [&] {
+                    OtherProgram::entriesToWait = c.duringTheWalk ? countEntries : 0;
+                    pressKey(VK_RETURN)();
+                },
+                textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
+            .later(showsButton(L"OK"), pressKey(VK_RETURN));
+        Form1->commandCopy();
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(OtherProgram::entriesToWait, -1) << "the other program never came";
+        EXPECT_EQ(OtherProgram::madeIt, c.otherWins);
+        EXPECT_EQ(Form2->taskTargetMade, !c.otherWins);
+        EXPECT_EQ(toUtf8(Form2->dialogText), toUtf8(c.otherWins ? kCopyFailed : kCopied));
+        const std::wstring copy = store + L"\\" + target;
+        if (c.otherWins) {
+            EXPECT_EQ(readFile(copy + L"\\name"), "Cudza kopia\r\nnie rusza\xe6\r\n") << "byte for byte";
+            EXPECT_EQ(listTree(copy), std::vector<std::wstring>{L"name"}) << "nothing copied into it";
+        } else {
+            EXPECT_EQ(readFile(copy + L"\\name"), "Nowa\r\nopis\r\n");
+            const std::wstring gameFolder = fromDefault ? sources[1] : sources[0] + L"\\.minecraft";
+            EXPECT_EQ(listTree(copy + L"\\.minecraft"), listTree(gameFolder));
+        }
+    }
+    setEntrySeam(nullptr);
+}
+
+// A copy folder removed from outside while its tile is shown: "Kopiuj" fails and makes nothing. A copy that
+// only lacks its .minecraft (never started) is still copied.
+TEST_F(StoreEdges, CopyOfACopyWhoseFolderHasGoneFailsAndMakesNothing) {
+    makeCopy(L"zniknie", "Zniknie\r\n", {{L".minecraft/options.txt", 10}});
+    makeCopy(L"nowa", "Nowa\r\n");
+    select(L"zniknie");
+    ASSERT_TRUE(removeTree(store + L"\\zniknie"));
+    const auto before = listTree(store);
+    copySelected(L"Zniknie", L"kopia", kCopyFailed);
+    EXPECT_EQ(listTree(store), before);
+    EXPECT_EQ(indexOf(L"kopia"), -1);
+
+    select(L"nowa");
+    copySelected(L"Nowa", L"kopia nowej", kCopied);
+    EXPECT_EQ(listTree(store + L"\\kopia nowej"), std::vector<std::wstring>{L"name"});
+    EXPECT_GT(indexOf(L"kopia nowej"), 0);
+}
+
+// The count the delete's confirmation shows is the delete's own: a folder link inside the copy is removed as
+// a link, never walked, so its target's files are not counted.
+TEST_F(StoreEdges, TheDeleteConfirmationCountsWhatTheDeleteWalks) {
+    tree.makeFile(L"elsewhere/full/a.dat", 30);
+    tree.makeFile(L"elsewhere/full/b.dat", 30);
+    tree.makeFile(L"elsewhere/full/world/level.dat", 30);
+    makeCopy(L"kraina", "Kraina\r\n", {{L"notes.txt", 10}, {L".minecraft/options.txt", 100}});
+    ASSERT_TRUE(makeUnixSymlink(store + L"\\kraina\\.minecraft\\saves", tree.path(L"elsewhere/full")));
+    select(L"kraina");
+
+    static std::int64_t reportedTotal;
+    reportedTotal = -1;
+    // Every report carries the walk's total; the first entry met after one is where it is read.
+    setEntrySeam([](DirEntry&) {
+        if (reportedTotal < 0 && Form2->progressDone > 0) reportedTotal = Form2->progressTotal;
+    });
+    std::int64_t confirmationTotal = -1;
+    DialogScript script;
+    script
+        .next(
+            [&] {
+                confirmationTotal = Form2->progressTotal;
+                pressKey(VK_RETURN)();
+            },
+            textIs(L"Czy na pewno chcesz usunąć \"Kraina\"?"))
+        .later(textIs(underWine() ? kDeleteFailed : kDeleted), pressKey(VK_RETURN));
+    Form1->commandDelete();
+    setEntrySeam(nullptr);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(confirmationTotal, 3) << "name, notes.txt, options.txt";
+    EXPECT_EQ(reportedTotal, confirmationTotal);
+    EXPECT_EQ(listTree(tree.path(L"elsewhere/full")).size(), 4u);
+}
+
+// Makes a folder unchangeable on the Unix side (chattr +i: nothing in it can be added, removed or renamed)
+// for as long as the object lives.
+class Unchangeable {
+  public:
+    explicit Unchangeable(const std::wstring& folder) : unix_(wineToUnix(folder)) {
+        on_ = !unix_.empty() && runUnix({"/usr/bin/chattr", "+i", unix_});
+    }
+    ~Unchangeable() {
+        if (on_) runUnix({"/usr/bin/chattr", "-i", unix_});
+    }
+    Unchangeable(const Unchangeable&) = delete;
+    Unchangeable& operator=(const Unchangeable&) = delete;
+    bool on() const { return on_; }
+
+  private:
+    std::string unix_;
+    bool on_ = false;
+};
+
+// Wine reports the removal of an entry it could not remove as done; a delete that leaves anything of the
+// copy, its own folder included, still ends with the failure.
+TEST_F(StoreEdges, ADeleteThatLeavesTheCopyFolderOnDiskEndsWithTheFailure) {
+    const struct {
+        const char* name;
+        const wchar_t* locked; // relative to the store
+    } cases[] = {{"the store folder unchangeable", L""}, {"the copy folder unchangeable", L"\\kraina"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeCopy(L"kraina", "Kraina\r\n", {{L".minecraft/options.txt", 100}, {L"notes.txt", 10}});
+        select(L"kraina");
+        {
+            Unchangeable lock(store + c.locked);
+            if (!lock.on()) GTEST_SKIP() << "chattr +i is not available on this file system";
+            deleteSelected(L"Czy na pewno chcesz usunąć \"Kraina\"?", kDeleteFailed);
+            EXPECT_TRUE(folderExists(store + L"\\kraina"));
+        }
+        ASSERT_TRUE(removeTree(store + L"\\kraina"));
+    }
 }
 
 } // namespace

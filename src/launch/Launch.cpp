@@ -77,6 +77,37 @@ void installLaunchHost(TLaunchHost* host) {
     installedHost = host ? host : &silentHost;
 }
 
+namespace {
+
+// The value APPDATA had (unset included), to be put back; put back when it goes, unless kept.
+class AppDataRestore {
+  public:
+    AppDataRestore() {
+        // An empty value also gives 0; only the error code tells it from no variable.
+        SetLastError(ERROR_SUCCESS);
+        const DWORD needed = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+        wasSet_ = needed != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+        if (needed != 0) value_ = getEnvVar(L"APPDATA");
+    }
+    ~AppDataRestore() { restore(); }
+    AppDataRestore(const AppDataRestore&) = delete;
+    AppDataRestore& operator=(const AppDataRestore&) = delete;
+
+    void restore() {
+        if (done_) return;
+        done_ = true;
+        SetEnvironmentVariableW(L"APPDATA", wasSet_ ? value_.c_str() : nullptr);
+    }
+    void keep() { done_ = true; }
+
+  private:
+    std::wstring value_;
+    bool wasSet_ = false;
+    bool done_ = false;
+};
+
+} // namespace
+
 void launchCopy(TMCList& copyList, int index) {
     // A copy, not a reference: the refresh below rebuilds the list under our feet.
     const MCDir entry = copyList.Items[static_cast<std::size_t>(index)];
@@ -92,6 +123,9 @@ void launchCopy(TMCList& copyList, int index) {
     // The default entry hands the user's own APPDATA on unchanged: its copy folder is "<APPDATA>\.", which
     // the game would otherwise see as a different path.
     const std::wstring gameFolder = index == 0 ? entry.dirPath : copyFolder;
+    // The program's own APPDATA names the user's folder, which the default entry stands for at every refresh;
+    // it is the game's only once the game has started.
+    AppDataRestore restore;
     if (setEnvVar(L"APPDATA", gameFolder) != 0) {
         storeHost().ask(L"BŁĄD: Ustawienie wartości dla zmiennej środowiskowej nie powiodło się.",
                         Prompt::Message);
@@ -100,6 +134,8 @@ void launchCopy(TMCList& copyList, int index) {
 
     const std::wstring launcher = joinPath(programFolder(), L"Minecraft.exe");
     if (!fileExists(launcher)) {
+        // Put back before the message, so nothing that refreshes while it shows sees the copy's folder.
+        restore.restore();
         storeHost().ask(L"BŁĄD: Brak pliku Minecraft.exe. Bez niego uruchomienie gry nie jest możliwe.",
                         Prompt::Message);
         return;
@@ -107,10 +143,12 @@ void launchCopy(TMCList& copyList, int index) {
 
     const std::int32_t result = shellOpen(launchHost().ownerWindow(), launcher);
     if (result > 32) {
+        restore.keep();
         // Ends the event loop without the close query, so no click plays on the way out.
         launchHost().quit();
         return;
     }
+    restore.restore();
     storeHost().ask(L"BŁĄD: Przy próbie uruchomienia Minecraft.exe wystąpił błąd: ." + shellErrorText(result),
                     Prompt::Message);
 }

@@ -299,8 +299,47 @@ bool isValidDirName(const std::wstring& name) {
     return true;
 }
 
+namespace {
+
+wchar_t upperAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+bool isDeviceName(const std::wstring& name) {
+    // The device is named by what stands before the first dot, spaces at its end left out.
+    std::size_t end = name.find(L'.');
+    if (end == std::wstring::npos) end = name.size();
+    while (end > 0 && name[end - 1] == L' ')
+        --end;
+    if (end != 3 && end != 4) return false;
+    std::wstring stem(3, L' ');
+    for (std::size_t i = 0; i < 3; ++i)
+        stem[i] = upperAscii(name[i]);
+    if (end == 3) return stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL";
+    if (stem != L"COM" && stem != L"LPT") return false;
+    // Windows takes the superscript digits one to three as port numbers too.
+    const wchar_t digit = name[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+} // namespace
+
+bool windowsKeepsDirName(const std::wstring& name) {
+    if (name.empty()) return true;
+    if (name.back() == L' ' || name.back() == L'.') return false;
+    for (wchar_t c : name)
+        if (c >= 1 && c < 32) return false;
+    return !isDeviceName(name);
+}
+
 void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files) {
     MeasureWalk(path, true, bytes, files).run();
+}
+
+void measureDeleteTree(const std::wstring& path, std::int64_t& bytes, std::int64_t& files) {
+    DirEntry self;
+    if (findEntry(path, self) && self.isFolder() && self.isLink()) return;
+    MeasureWalk(path, false, bytes, files).run();
 }
 
 std::uint8_t dirutil_detail::percentDone(std::int64_t bytesDone, std::int64_t bytesTotal,
@@ -328,7 +367,8 @@ bool dirutil_detail::deleteTree(const std::wstring& folder, WalkContext& context
 }
 
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
-             TProgressProc progress) {
+             TProgressProc progress, bool* targetMade) {
+    if (targetMade != nullptr) *targetMade = false;
     // An empty path taken with trailing backslash is the root of the current drive.
     if (source.empty()) return false;
     WalkContext context;
@@ -336,7 +376,10 @@ bool copyDir(const std::wstring& source, const std::wstring& destParent, const s
     const std::wstring from = withTrailingBackslash(source);
     measureDir(from, context.bytesTotal, context.filesTotal);
     const std::wstring target = joinPath(destParent, newName);
+    // Only the creation itself knows whether the folder is this call's: one that appeared during the count
+    // makes it fail, however the folder looks afterwards.
     if (!createFolder(target)) return false;
+    if (targetMade != nullptr) *targetMade = true;
     return dirutil_detail::copyTree(from, target, context);
 }
 
@@ -352,5 +395,7 @@ bool deleteDir(const std::wstring& folder, TProgressProc progress) {
     // Measured the way it is deleted, links not entered, so the count and the percentage match what goes.
     MeasureWalk(folder, false, context.bytesTotal, context.filesTotal).run();
     if (!dirutil_detail::deleteTree(folder, context)) return false;
-    return removeFolder(folder);
+    if (!removeFolder(folder)) return false;
+    // Wine reports a folder it could not remove (an unchangeable parent) as removed; only its absence counts.
+    return fileAttributes(folder) == kAttrInvalid;
 }

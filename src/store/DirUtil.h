@@ -10,13 +10,23 @@
 using TProgressProc = void (*)(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone);
 
 bool isValidDirName(const std::wstring& name);
+// False for a name Windows would change or refuse as a folder's: a trailing space or dot (dropped when the
+// folder is made), a character below 32, or a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9) alone or
+// before an extension, in any case. Dots inside ("1.20.4") are kept and pass.
+bool windowsKeepsDirName(const std::wstring& name);
 // Adds the tree's byte and file counts to bytes and files; a missing folder leaves them alone.
 void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
+// Counts the tree as deleteDir walks it: folder links are not entered, and a link passed as path counts
+// nothing, so the count matches the reports of the delete.
+void measureDeleteTree(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
 // False as well when a folder of the source could not be read or its listing broke off: files are missing.
+// targetMade, when given, tells whether this call made the new folder: false when the folder was there
+// before (another copy that appeared while the source was counted), which is never this call's to write to.
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
-             TProgressProc progress);
+             TProgressProc progress, bool* targetMade = nullptr);
 // Links are removed as links and never entered (see removeLink). A file "name" at the top of the tree goes
 // last, and only when everything else is gone, so a copy that could not be deleted whole stays listed.
+// True only when the folder is no longer there afterwards.
 bool deleteDir(const std::wstring& folder, TProgressProc progress);
 
 // The recursive workers and the walk context one copyDir or deleteDir call shares with them.

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -56,25 +59,81 @@ std::wstring fromAnsi(const std::string& bytes) {
     return text;
 }
 
+namespace {
+
+std::int64_t writeFailsAfter = -1;
+
+// The new content goes here first, beside the name file, so that it is on the same volume and the replacement
+// is one rename.
+std::wstring tempNameFile(const std::wstring& path) {
+    return path + L".tmp";
+}
+
+// Removes the temporary file unless it has become the name file; a failure leaves the old name file alone.
+class TempFileGuard {
+  public:
+    explicit TempFileGuard(std::wstring path) : path_(std::move(path)) {}
+    ~TempFileGuard() {
+        if (path_.empty()) return;
+        SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path_.c_str());
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    void release() { path_.clear(); }
+
+  private:
+    std::wstring path_;
+};
+
+void writeAll(HANDLE file, const std::string& content) {
+    if (content.size() > MAXDWORD) throw IoError(ERROR_WRITE_FAULT);
+    DWORD length = static_cast<DWORD>(content.size());
+    const bool failing = writeFailsAfter >= 0 && static_cast<std::uint64_t>(writeFailsAfter) < length;
+    if (failing) length = static_cast<DWORD>(writeFailsAfter);
+    DWORD written = 0;
+    if (length > 0 && !WriteFile(file, content.data(), length, &written, nullptr))
+        throw IoError(GetLastError());
+    if (failing) throw IoError(ERROR_DISK_FULL);
+    // A short write reports success; the file would end mid-line, so it counts as the failure it is.
+    if (written != content.size()) throw IoError(ERROR_WRITE_FAULT);
+}
+
+} // namespace
+
+void setNameFileWriteFailure(std::int64_t afterBytes) {
+    writeFailsAfter = afterBytes;
+}
+
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr) {
     const std::string content = toAnsi(name) + "\r\n" + toAnsi(descr) + "\r\n";
     const std::wstring target = longPath(path);
-    // CREATE_ALWAYS refuses an existing hidden or system file unless it is asked for those same attributes.
+    const std::wstring temp = longPath(tempNameFile(path));
+    // The replacement takes the temporary file's attributes, so it is made with the hidden and system bits of
+    // the file it replaces.
     const DWORD existing = GetFileAttributesW(target.c_str());
     const DWORD kept = existing == INVALID_FILE_ATTRIBUTES || (existing & FILE_ATTRIBUTE_DIRECTORY) != 0
                            ? 0
                            : existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    FileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    // One left by a run that was ended half-way may carry other attributes, which CREATE_ALWAYS refuses.
+    if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(temp.c_str());
+    }
+    // Made before the handle, so the handle is closed before the file is removed.
+    TempFileGuard guard(temp);
+    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
-    if (content.size() > MAXDWORD) throw IoError(ERROR_WRITE_FAULT);
-    DWORD written = 0;
-    if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
-        throw IoError(GetLastError());
-    // A short write reports success; the file would end mid-line, so it counts as the failure it is.
-    if (written != content.size()) throw IoError(ERROR_WRITE_FAULT);
+    writeAll(file.get(), content);
+    // On the disk before it takes the old file's place, so a lost power never leaves a name file half there.
+    if (!FlushFileBuffers(file.get())) throw IoError(GetLastError());
     // A failed close of a written file can mean lost data, so it is checked too.
     if (!CloseHandle(file.release())) throw IoError(GetLastError());
+    // One rename: a reader sees the old file or the new one, never a part of either.
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw IoError(GetLastError());
+    guard.release();
 }
 
 TNameFile::~TNameFile() {

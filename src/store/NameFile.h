@@ -2,10 +2,16 @@
 // The two-line name file of a copy, in the system's ANSI code page with CR LF line ends.
 // Every failure throws IoError with the system's error code.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-// Writes the file whole: created or truncated, line 1, line 2, closed.
+// Replaces the file whole or not at all: line 1 and line 2 go to "<path>.tmp" beside it, which then takes the
+// old file's place (and its hidden and system bits) in one rename. On a failure the old file stays as it was
+// and the temporary one is removed.
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr);
+// Tests: from now on every write of a name file fails after this many bytes, as on a full disk; a negative
+// count removes the failure.
+void setNameFileWriteFailure(std::int64_t afterBytes);
 
 // Reads a name file line by line with the classic text-file notion of "at its end": eof() is true once
 // nothing is left to read, so "one line and its line break" is at its end after the first readLine().

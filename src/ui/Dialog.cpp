@@ -64,7 +64,9 @@ void TForm2::drawTextPicture(tk::TCanvas& canvas, int width, int height) const {
     canvas.Font.Color = kWhite;
     canvas.Font.Size = 14;
     canvas.Brush.Style = tk::BrushStyle::Clear;
-    drawDescription(dialogText, canvas, 25, 25, width - 50, 20);
+    // The text has the lines above what the window shows below it: the counter, the text box, the buttons.
+    const int below = windowType == wtTask ? kCounterTop : windowType == wtInput ? 64 : 112;
+    drawDialogText(dialogText, canvas, 25, 25, width - 50, 20, (below - 25) / 20);
 }
 
 const tk::TBitmap& TForm2::textLayer(int width, int height) {
@@ -101,7 +103,10 @@ void TForm2::runTask() {
     // The closing text and "OK" show as soon as the bytes reach 100 percent, which can be before the last
     // (empty) files are handled; an "OK" pressed then must not close the error of a file that failed after.
     if (windowType == wtMessage) setModalResult(0);
-    if (progressPercent != 100) reportProgress(100, progressTotal, progressTotal);
+    if (progressPercent != 100)
+        reportProgress(100, progressTotal, progressTotal);
+    else if (reportWaiting_)
+        FormPaint(); // the last files' counter, held back after an early full bar
 }
 
 void createDialog(TResources& resources) {
@@ -145,6 +150,8 @@ void TForm2::FormDestroy() {
     dialogButtons.reset();
     layer_ = TextLayer{};
     taskPictureShown_ = false;
+    closingPictureShown_ = false;
+    reportWaiting_ = false;
     counterBottom_ = 0;
 }
 
@@ -168,7 +175,11 @@ void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
         break;
     case wtTask: {
         std::int64_t bytes = 0; // only the file count is shown
-        measureDir(taskSource, bytes, progressTotal);
+        // Counted as the task will walk it, so the first report carries the same total.
+        if (PT == ptDelete)
+            measureDeleteTree(taskSource, bytes, progressTotal);
+        else
+            measureDir(taskSource, bytes, progressTotal);
         buttons[yesButton].Visible = true;
         buttons[noButton].Visible = true;
         buttons[okButton].X = 225;
@@ -229,6 +240,8 @@ void TForm2::FormPaint() {
     dialogButtons->drawButtons(canvas);
     blit(*dialogBuffer);
     taskPictureShown_ = windowType == wtTask && !anyButtonShown();
+    closingPictureShown_ = windowType == wtTask && pendingTask == ptNone && isShown(okButton);
+    reportWaiting_ = false;
 }
 
 void TForm2::FormMouseMove(int X, int Y) {
@@ -361,11 +374,16 @@ void TForm2::reportProgress(std::uint8_t percent, std::int64_t filesTotal, std::
     progressTotal = filesTotal;
     progressDone = filesDone;
     // The first picture of the task, the full bar and a window the task changed are shown at once; the bar's
-    // own steps wait for the next frame, and the last state is always one of the former.
-    const bool paint = !onlyProgressChanged() || progressFrame_.due();
-    if (!paint) return;
+    // own steps wait for the next frame, and so does the counter of files handled after an early full bar
+    // (empty last files, a tree that grew), which runTask shows once the task has ended.
+    const bool waits = onlyProgressChanged() || (closingPictureShown_ && windowType == wtTask);
+    if (waits && !progressFrame_.due()) {
+        reportWaiting_ = true;
+        return;
+    }
     progressFrame_.begin();
     repaintProgress();
+    reportWaiting_ = false;
     // Under Wine a repaint reaches the screen when the queue is next emptied.
     tk::Application.processMessages();
     progressFrame_.end();
@@ -431,16 +449,18 @@ void TForm2::runCopyTask() {
     dialogText = L"Trwa tworzenie kopii gry...";
     const std::wstring store = storeFolder();
     const std::wstring target = joinPath(store, taskTarget);
-    // A folder of that name that appeared after the command checked it belongs to someone else.
+    // Made only when this task's own creation of the folder succeeded: a folder of that name that appeared
+    // after the command checked it, even during the count, belongs to someone else.
     taskTargetMade = false;
     bool ok;
     if (taskFromDefault) {
         taskTargetMade = createFolder(target);
         ok = taskTargetMade && copyDir(taskSource, target, L".minecraft", reportToDialog);
     } else {
-        const bool existed = folderExists(target);
-        ok = copyDir(taskSource, store, taskTarget, reportToDialog);
-        taskTargetMade = !existed && folderExists(target);
+        // A copy folder removed from outside would give an empty copy that looks whole; the default entry's
+        // .minecraft may be missing, a copy folder may not.
+        ok = folderExists(taskSource) &&
+             copyDir(taskSource, store, taskTarget, reportToDialog, &taskTargetMade);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.

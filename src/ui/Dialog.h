@@ -98,6 +98,11 @@ class TForm2 : public tk::TWindow {
     // Set by a whole repaint of a running task (no button shown, the text in the layer): until something else
     // is painted, the window differs from the next whole repaint only where the counter and the bar are.
     bool taskPictureShown_ = false;
+    // Set by a whole repaint of a task's closing state ("OK" over the full bar) while the task still runs:
+    // later reports change only the counter and wait for the next frame like the bar's steps.
+    bool closingPictureShown_ = false;
+    // A report was held back and is not on the screen yet.
+    bool reportWaiting_ = false;
     // Where the counter's text ends downwards.
     int counterBottom_ = 0;
     // Reports come after every file, thousands a second. A person sees one picture per display frame and

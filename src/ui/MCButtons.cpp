@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -213,4 +214,199 @@ void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int 
         if (x > Width && below(y + LineHeight)) return;
         words.skip();
     }
+}
+
+namespace {
+
+bool isQuote(wchar_t ch) { return ch == L'"' || ch == L'\''; }
+bool isHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool isLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// A space and the word, cut as pieceFor cuts it: once it reaches past both the line and the picture, the
+// rest can neither show nor move a later word.
+std::wstring measuredPiece(tk::TCanvas& C, std::wstring_view word, int Width, int reach, int& w) {
+    for (std::size_t limit = 256;; limit *= 2) {
+        std::size_t n = limit < word.size() ? limit : word.size();
+        if (n < word.size() && isHighSurrogate(word[n - 1])) ++n;
+        std::wstring piece = L" ";
+        piece.append(word.substr(0, n));
+        w = C.textWidth(piece);
+        if (n == word.size() || (w > Width && w >= reach)) return piece;
+    }
+}
+
+struct DialogWord {
+    std::wstring_view text;
+    bool wraps = false; // a quoted run wider than the line
+    std::wstring piece; // otherwise: the piece drawn for it
+    int width = 0;
+};
+
+struct PlacedPiece {
+    int x;
+    int line;
+    std::wstring text;
+};
+
+// How many characters of s from pos make a piece (a space before them) no wider than room.
+std::size_t fittingChars(tk::TCanvas& C, std::wstring_view s, std::size_t pos, int room) {
+    if (room <= 0) return 0;
+    // Every glyph is at least a pixel wide, so no more characters than pixels can fit.
+    std::size_t lo = 0, hi = s.size() - pos;
+    if (hi > static_cast<std::size_t>(room)) hi = static_cast<std::size_t>(room);
+    std::wstring piece;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        piece.assign(1, L' ');
+        piece.append(s.substr(pos, mid));
+        if (C.textWidth(piece) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && isHighSurrogate(s[pos + lo - 1])) --lo;
+    return lo;
+}
+
+// Places the words line by line, the word at `replaced` taken as `replacement`. Returns the number of lines
+// used, or limit + 1 as soon as a piece would start below line `limit`.
+int placeDialogWords(tk::TCanvas& C, int Width, const std::vector<DialogWord>& words, std::size_t replaced,
+                     std::wstring_view replacement, int limit, std::vector<PlacedPiece>* out) {
+    int x = 0, line = 0;
+    bool placed = false;
+    auto put = [&](std::wstring text, int w) {
+        if (out) out->push_back(PlacedPiece{x, line, std::move(text)});
+        x += w;
+        placed = true;
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const DialogWord& word = words[i];
+        if (!word.wraps) {
+            if (x + word.width > Width) {
+                x = 0;
+                if (++line >= limit) return limit + 1;
+            }
+            put(word.piece, word.width);
+            continue;
+        }
+        // Inside the run its spaces separate as they do between words: each part is a piece of its own and
+        // wraps as a word does, and only a part wider than a line is broken between its characters, from
+        // the rest of the line it starts on.
+        const std::wstring_view s = i == replaced ? replacement : word.text;
+        for (std::size_t from = 0;;) {
+            std::size_t to = s.find(L' ', from);
+            if (to == std::wstring_view::npos) to = s.size();
+            const std::wstring_view part = s.substr(from, to - from);
+            std::size_t done = fittingChars(C, part, 0, Width - x);
+            if (done < part.size() && x > 0 && fittingChars(C, part, 0, Width) == part.size()) done = 0;
+            for (std::size_t at = 0;;) {
+                if (done == 0 && at < part.size()) {
+                    if (x > 0) {
+                        x = 0;
+                        if (++line >= limit) return limit + 1;
+                        done = fittingChars(C, part, at, Width);
+                    }
+                    // Not one character fits a whole line: it stands there alone all the same.
+                    if (done == 0) done = at + 1 < part.size() && isHighSurrogate(part[at]) ? 2 : 1;
+                }
+                std::wstring piece = L" ";
+                piece.append(part.substr(at, done));
+                const int w = C.textWidth(piece);
+                put(std::move(piece), w);
+                at += done;
+                if (at >= part.size()) break;
+                x = 0;
+                if (++line >= limit) return limit + 1;
+                done = fittingChars(C, part, at, Width);
+            }
+            if (to == s.size()) break;
+            from = to + 1;
+        }
+    }
+    return placed ? line + 1 : 0;
+}
+
+// Where the quoted middle of a run lies: after its first quote, up to the same quote again or its end.
+struct QuotedSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+QuotedSpan quotedSpan(std::wstring_view word) {
+    std::size_t open = 0;
+    while (open < word.size() && !isQuote(word[open])) ++open;
+    if (open >= word.size()) return QuotedSpan{word.size(), word.size()};
+    const std::size_t close = word.find(word[open], open + 1);
+    return QuotedSpan{open + 1, close == std::wstring_view::npos ? word.size() : close};
+}
+
+// The run with its quoted middle cut to `kept` characters, half from its beginning and half from its end,
+// "…" between them; the quotes and what follows the run stay.
+std::wstring shortenedRun(std::wstring_view word, std::size_t kept) {
+    const QuotedSpan span = quotedSpan(word);
+    const std::wstring_view inner = word.substr(span.start, span.end - span.start);
+    std::size_t head = (kept + 1) / 2, tail = kept / 2;
+    if (head > inner.size()) head = inner.size();
+    if (tail > inner.size() - head) tail = inner.size() - head;
+    // Never between the two halves of a character beyond the 16-bit range.
+    if (head > 0 && isHighSurrogate(inner[head - 1])) --head;
+    if (tail > 0 && isLowSurrogate(inner[inner.size() - tail])) --tail;
+    std::wstring out(word.substr(0, span.start));
+    out.append(inner.substr(0, head));
+    out += L'\u2026';
+    out.append(inner.substr(inner.size() - tail));
+    out.append(word.substr(span.end));
+    return out;
+}
+
+} // namespace
+
+void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
+                    int maxLines) {
+    const int reach = C.bounds().right - BeginX;
+    std::vector<DialogWord> words;
+    std::size_t longest = 0;
+    bool anyWraps = false;
+    DescriptionWords cursor(text);
+    while (cursor.next()) {
+        bool whole = false;
+        DialogWord word;
+        word.text = cursor.word(text.size(), whole);
+        cursor.skip();
+        if (word.text.find_first_of(L"\"'") != std::wstring_view::npos) {
+            int w = 0;
+            measuredPiece(C, word.text, Width, reach, w);
+            word.wraps = w > Width;
+        }
+        if (word.wraps && (!anyWraps || word.text.size() > words[longest].text.size())) longest = words.size();
+        anyWraps |= word.wraps;
+        words.push_back(std::move(word));
+    }
+    if (!anyWraps || maxLines < 1) {
+        drawDescription(text, C, BeginX, BeginY, Width, LineHeight);
+        return;
+    }
+    for (DialogWord& word : words)
+        if (!word.wraps) word.piece = measuredPiece(C, word.text, Width, reach, word.width);
+
+    const std::wstring_view run = words[longest].text;
+    std::wstring chosen(run);
+    if (placeDialogWords(C, Width, words, longest, run, maxLines, nullptr) > maxLines) {
+        // The most characters of the run's middle that let the text fit; no more characters than pixels fit.
+        const QuotedSpan span = quotedSpan(run);
+        std::size_t lo = 0, hi = span.end - span.start > 0 ? span.end - span.start - 1 : 0;
+        const std::size_t bound = static_cast<std::size_t>(maxLines) * static_cast<std::size_t>(Width);
+        if (hi > bound) hi = bound;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo + 1) / 2;
+            if (placeDialogWords(C, Width, words, longest, shortenedRun(run, mid), maxLines, nullptr) <= maxLines)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        chosen = shortenedRun(run, lo);
+    }
+    std::vector<PlacedPiece> pieces;
+    placeDialogWords(C, Width, words, longest, chosen, std::numeric_limits<int>::max(), &pieces);
+    for (const PlacedPiece& p : pieces) C.textOut(BeginX + p.x, BeginY + p.line * LineHeight, p.text);
 }

@@ -44,3 +44,9 @@ public:
 std::vector<std::wstring> splitDescription(const std::wstring& Descr);
 // Draws Descr word-wrapped in the canvas's current font; each piece is a space and a word.
 void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight);
+// A dialog's text: drawn as drawDescription draws it, except for a quoted run (the name a question is about)
+// wider than the line. That one does not run off the picture: it is wrapped inside itself, and where the text
+// then needs more than maxLines lines, the middle of the run gives way to "…" until the text fits them, so
+// its beginning and its end still show. A text without such a run is drawn exactly as drawDescription draws it.
+void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
+                    int maxLines);

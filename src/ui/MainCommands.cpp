@@ -29,8 +29,9 @@ std::optional<std::wstring> askText(const std::wstring& prompt) {
 }
 
 bool isFreeFolderName(const std::wstring& name) {
-    // "." and ".." name folders that always exist in the store, so they count as taken here.
-    return isValidDirName(name) && !folderExists(joinPath(storeFolder(), name));
+    // "." and ".." name folders that always exist in the store, so they count as taken here. A name Windows
+    // would shorten or give to a device would make or reach another folder than the one typed.
+    return isValidDirName(name) && windowsKeepsDirName(name) && !folderExists(joinPath(storeFolder(), name));
 }
 
 // The folder-name passes, then the display name and the description, shared by "Dodaj" and "Kopiuj".

@@ -12,24 +12,38 @@ bool TForm1::hoverIsOnEntry() const {
     return hover.isOverTile && hover.hoverIndex >= 1 && hover.hoverIndex <= entryCount();
 }
 
-void TForm1::FormMouseMove(int X, int Y) {
-    const int CW = clientWidth(), CH = clientHeight();
-    bool redraw = mainButtons && mainButtons->checkColision(X, Y);
-
+bool TForm1::hoverTileAt(int X, int Y) {
     Hover& h = hover;
-    const TileHit hit = hitTile(X, Y, CH, bottomBarHeight, lastPaint, currentPage, entryCount());
+    const TileHit hit = hitTile(X, Y, clientHeight(), bottomBarHeight, lastPaint, currentPage, entryCount());
     h.isOverTile = hit.overTile;
     if (hit.inTileArea) h.hoverIndex = hit.hoverIndex;
     // Moving between two gutter points, or within the button band, changes nothing visible.
     if ((h.hoverIndex != h.lastHoverIndex && h.isOverTile) || h.isOverTile != h.lastIsOverTile) {
-        redraw = true;
         h.lastHoverIndex = h.hoverIndex;
         h.lastIsOverTile = h.isOverTile;
+        return true;
     }
+    return false;
+}
+
+bool TForm1::hoverThumbAt(int X, int Y) {
+    Hover& h = hover;
+    h.isOverThumb = inRect(thumbRect(clientWidth(), clientHeight(), lastPaint.pageCount, currentPage), X, Y);
+    if (h.isOverThumb == h.lastIsOverThumb) return false;
+    h.lastIsOverThumb = h.isOverThumb;
+    return true;
+}
+
+void TForm1::FormMouseMove(int X, int Y) {
+    hover.pointerSeen = true;
+    hover.pointerX = X;
+    hover.pointerY = Y;
+    bool redraw = mainButtons && mainButtons->checkColision(X, Y);
+    redraw |= hoverTileAt(X, Y);
 
     if (drag.draggingThumb) {
         // Beyond either end of the track the page stays at the last one reached.
-        const int p = dragPage(X, CW, lastPaint.pageCount);
+        const int p = dragPage(X, clientWidth(), lastPaint.pageCount);
         if (p != 0 && p != drag.lastDragPage) {
             currentPage = p;
             drag.lastDragPage = p;
@@ -37,13 +51,49 @@ void TForm1::FormMouseMove(int X, int Y) {
         }
     }
 
-    h.isOverThumb = inRect(thumbRect(CW, CH, lastPaint.pageCount, currentPage), X, Y);
-    if (h.isOverThumb != h.lastIsOverThumb) {
-        redraw = true;
-        h.lastIsOverThumb = h.isOverThumb;
-    }
-
+    redraw |= hoverThumbAt(X, Y);
     if (redraw) FormPaint();
+}
+
+void TForm1::turnToPage(int page) {
+    const int pages = lastPaint.pageCount;
+    if (pages < 1) return;
+    if (page < 1) page = 1;
+    if (page > pages) page = pages;
+    if (page == currentPage) return;
+    currentPage = page;
+    // A drag that follows starts from the page shown, not from the one it reached last.
+    drag.lastDragPage = page;
+    // The cell under the pointer now holds another entry and the thumb has moved: a press without a
+    // movement first must act on what the new page shows there.
+    if (hover.pointerSeen) {
+        hoverTileAt(hover.pointerX, hover.pointerY);
+        hoverThumbAt(hover.pointerX, hover.pointerY);
+    }
+    FormPaint();
+}
+
+// While a dialog is open the main window takes no input; a turn of the wheel or a key that still reaches it
+// (sent to it, or delivered by a running task's message pumping) must not move the page under the dialog.
+void TForm1::FormMouseWheel(int Delta) {
+    if (tk::Application.inModal()) return;
+    constexpr int kNotch = 120;
+    wheelRest_ += Delta;
+    const int notches = wheelRest_ / kNotch;
+    wheelRest_ -= notches * kNotch;
+    // Turned away from the user: back towards the first page.
+    if (notches != 0) turnToPage(currentPage - notches);
+}
+
+void TForm1::FormKeyDown(WORD Key) {
+    if (tk::Application.inModal()) return;
+    switch (Key) {
+    case VK_PRIOR: turnToPage(currentPage - 1); break;
+    case VK_NEXT: turnToPage(currentPage + 1); break;
+    case VK_HOME: turnToPage(1); break;
+    case VK_END: turnToPage(lastPaint.pageCount); break;
+    default: break;
+    }
 }
 
 void TForm1::FormMouseDown(tk::MouseButton, int, int) {
@@ -84,6 +134,33 @@ void TForm1::ApplicationEvents1Activate() {
 }
 
 void TForm1::listChanged(bool repaint) {
+    followSelection();
     if (repaint) FormPaint();
-    if (copyList.ItemsCount < selectedIndex) selectedIndex = copyList.ItemsCount;
+}
+
+// The selection stands on a copy, not on a place in the list: when a copy listed before it goes (deleted by
+// another Tarrowin, or by hand), a selection kept by its place would move to the next copy, and "Usuń"
+// would then ask about a copy the player never chose. A copy is known by its folder; one whose folder is
+// gone leaves nothing selected. The default entry is always the first.
+void TForm1::followSelection() {
+    const int was = selectedIndex;
+    std::wstring selectedDir;
+    const bool onCopy = was >= 2 && was <= static_cast<int>(listedDirs_.size());
+    if (onCopy) selectedDir = listedDirs_[static_cast<std::size_t>(was - 1)];
+
+    listedDirs_.clear();
+    listedDirs_.reserve(copyList.Items.size());
+    for (const MCDir& entry : copyList.Items) listedDirs_.push_back(entry.dirName);
+
+    if (was == 0 || (was == 1 && copyList.ItemsCount >= 1)) return;
+    selectedIndex = 0;
+    if (onCopy) {
+        for (int i = 1; i < copyList.ItemsCount; ++i) {
+            if (copyList.Items[static_cast<std::size_t>(i)].dirName == selectedDir) {
+                selectedIndex = i + 1;
+                return;
+            }
+        }
+    }
+    hasSelection = false;
 }

@@ -8,8 +8,9 @@ int floorDiv(int a, int b) {
 
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
-int nearestDiv(int a, int b) {
-    long long num = a, den = b;
+namespace {
+
+long long nearestQuotient(long long num, long long den) {
     if (den < 0) {
         num = -num;
         den = -den;
@@ -18,8 +19,12 @@ int nearestDiv(int a, int b) {
     if (num % den != 0 && num < 0) --q;
     long long twiceRest = 2 * (num - q * den); // 0 <= rest < den
     if (twiceRest > den || (twiceRest == den && (q & 1))) ++q;
-    return static_cast<int>(q);
+    return q;
 }
+
+} // namespace
+
+int nearestDiv(int a, int b) { return static_cast<int>(nearestQuotient(a, b)); }
 
 bool inRect(const RECT& R, int X, int Y) { return R.left <= X && X <= R.right && R.top <= Y && Y <= R.bottom; }
 
@@ -82,16 +87,37 @@ int thumbWidthFor(int pageCount) {
 
 int thumbLeftFor(int clientWidth) { return clientWidth / 2 - 197; }
 
+bool thumbsFitTrack(int pageCount) {
+    return pageCount <= 0 || static_cast<long long>(pageCount) * thumbWidthFor(pageCount) <= kTrackSpan;
+}
+
+int thumbOffsetFor(int pageCount, int currentPage) {
+    if (pageCount <= 0) return 0;
+    const int page = currentPage < 1 ? 1 : currentPage > pageCount ? pageCount : currentPage;
+    const int w = thumbWidthFor(pageCount);
+    if (thumbsFitTrack(pageCount)) return w * (page - 1);
+    // More than one page here: one page's thumbs would all fit.
+    return static_cast<int>(nearestQuotient(static_cast<long long>(page - 1) * (kTrackSpan - w), pageCount - 1));
+}
+
 RECT thumbRect(int clientWidth, int clientHeight, int pageCount, int currentPage) {
-    int w = thumbWidthFor(pageCount);
-    int page = (pageCount <= 0 || currentPage < 1) ? 1 : currentPage;
-    int left = thumbLeftFor(clientWidth) + w * (page - 1);
+    const int w = thumbWidthFor(pageCount);
+    const int left = thumbLeftFor(clientWidth) + thumbOffsetFor(pageCount, currentPage);
     return RECT{left, clientHeight - 78, left + w, clientHeight - 78 + kThumbHeight};
 }
 
 int dragPage(int x, int clientWidth, int pageCount) {
-    // div truncates toward zero, so the 130 pixels left of the track still choose page 1.
-    int p = (x - thumbLeftFor(clientWidth)) / thumbWidthFor(pageCount) + 1;
+    if (pageCount <= 0) return 0;
+    const int offset = x - thumbLeftFor(clientWidth);
+    int p = 0;
+    if (thumbsFitTrack(pageCount)) {
+        // div truncates toward zero, so the pixels just left of the track still choose page 1.
+        p = offset / thumbWidthFor(pageCount) + 1;
+    } else if (offset >= 0 && offset < kTrackSpan) {
+        // x's place from the track's first pixel to its last, taken to the nearest page: the thumb drawn for a
+        // page then always holds a pixel that chooses it, as long as pages are not more than pixels.
+        p = 1 + static_cast<int>(nearestQuotient(static_cast<long long>(offset) * (pageCount - 1), kTrackSpan - 1));
+    }
     return (p >= 1 && p <= pageCount) ? p : 0;
 }
 

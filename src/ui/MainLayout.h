@@ -64,6 +64,14 @@ POINT sizeTextOrigin(const Grid& grid, int c, int r, int textWidth);
 // At least 1, so dragging never divides by zero; the whole track width when there is no page.
 int thumbWidthFor(int pageCount);
 int thumbLeftFor(int clientWidth);
+// The thumbs of all pages side by side fit the track: page p's thumb is the p-th of them, and dragging to x
+// chooses the page whose thumb lies there. With more pages the last thumbs would lie past the track (and
+// past the window), so the thumb then travels over the track instead: its pixels are spread over all pages,
+// the first pixel choosing the first page and the last pixel the last.
+bool thumbsFitTrack(int pageCount);
+// The thumb's left edge from thumbLeftFor: from 0 on the first page to at most kTrackSpan - thumb width on
+// the last, so the thumb never leaves the track.
+int thumbOffsetFor(int pageCount, int currentPage);
 // The thumb's hit rectangle (edges included, so one pixel wider and higher than the drawn thumb).
 // With no page it sits where the first page's would.
 RECT thumbRect(int clientWidth, int clientHeight, int pageCount, int currentPage);

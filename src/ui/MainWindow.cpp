@@ -68,6 +68,8 @@ SIZE TForm1::minTrackSize() const { return SIZE{452, 350}; }
 void TForm1::onMouseDown(tk::MouseButton button, int x, int y) { FormMouseDown(button, x, y); }
 void TForm1::onMouseMove(int x, int y) { FormMouseMove(x, y); }
 void TForm1::onMouseUp(tk::MouseButton button, int x, int y) { FormMouseUp(button, x, y); }
+void TForm1::onMouseWheel(int delta) { FormMouseWheel(delta); }
+void TForm1::onKeyDown(WORD key) { FormKeyDown(key); }
 void TForm1::onDblClick() { FormDblClick(); }
 void TForm1::onCloseQuery(bool& canClose) { FormCloseQuery(canClose); }
 // With the capture gone no release will come, so the drag ends here as a release would end it.

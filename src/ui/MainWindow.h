@@ -8,6 +8,8 @@
 #include "ui/toolkit/Window.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class TResources;
 
@@ -20,6 +22,10 @@ struct Hover {
     bool lastIsOverTile = false;
     bool isOverThumb = false;
     bool lastIsOverThumb = false;
+    // Where the last movement left the pointer, so a page turned without a movement finds what lies under it.
+    bool pointerSeen = false;
+    int pointerX = 0;
+    int pointerY = 0;
 };
 
 struct ThumbDrag {
@@ -59,10 +65,12 @@ class TForm1 : public tk::TWindow {
     void FormMouseDown(tk::MouseButton Button, int X, int Y);
     void FormMouseMove(int X, int Y);
     void FormMouseUp(tk::MouseButton Button, int X, int Y);
+    void FormMouseWheel(int Delta);
+    void FormKeyDown(WORD Key);
     void FormDblClick();
     void ApplicationEvents1Activate();
-    // A refresh rebuilt copyList: with repaint it is painted at once; then a selection past its end falls to its
-    // last entry.
+    // A refresh rebuilt copyList: the selection follows its copy into the new list (none when the copy is
+    // gone), then with repaint the list is painted at once.
     void listChanged(bool repaint);
     // Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint builds
     // them again.
@@ -85,6 +93,8 @@ class TForm1 : public tk::TWindow {
     void onMouseDown(tk::MouseButton button, int x, int y) override;
     void onMouseMove(int x, int y) override;
     void onMouseUp(tk::MouseButton button, int x, int y) override;
+    void onMouseWheel(int delta) override;
+    void onKeyDown(WORD key) override;
     void onDblClick() override;
     void onCloseQuery(bool& canClose) override;
     void onCaptureLost() override;
@@ -92,6 +102,13 @@ class TForm1 : public tk::TWindow {
   private:
     int entryCount() const { return copyList.ItemsCount; }
     bool hoverIsOnEntry() const;
+    // Bring the tile hover and the thumb hover up to date for the pointer at (X, Y); true when that changed
+    // what a paint shows.
+    bool hoverTileAt(int X, int Y);
+    bool hoverThumbAt(int X, int Y);
+    // Shows the page, kept within the pages of the last paint, as a drag onto it would.
+    void turnToPage(int page);
+    void followSelection();
     const MCDir* selectedEntry() const;
     void paintTiles(tk::TCanvas& C, const Grid& g, int entries);
     void buildBackdrop(int CW, int CH);
@@ -103,6 +120,10 @@ class TForm1 : public tk::TWindow {
     tk::TBitmap backdrop_;
     // The page track never changes.
     tk::TBitmap track_;
+    // The folders of copyList as the last refresh listed them, entry by entry: what the selection stood on.
+    std::vector<std::wstring> listedDirs_;
+    // Wheel turns short of a whole notch (high-resolution wheels send them), kept until they add up to one.
+    int wheelRest_ = 0;
 };
 
 // The program's main window, made by createMainWindow and gone after destroyMainWindow.

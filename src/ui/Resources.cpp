@@ -6,6 +6,7 @@
 #include <mmsystem.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,16 +20,34 @@ std::wstring fontPath() {
     return dir + L"mcfont.ttf";
 }
 
-// Written under a private name and renamed into place, so another instance starting at the same moment
-// never registers a half-written file; the rename refuses to replace, so an existing file, whatever it
-// holds, is never touched.
-void writeEmbeddedFont(const std::wstring& path) {
+std::string_view embeddedFont() {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC info = FindResourceW(module, L"MCFONT", RT_RCDATA);
     HGLOBAL data = info ? LoadResource(module, info) : nullptr;
     const void* bytes = data ? LockResource(data) : nullptr;
-    DWORD size = info ? SizeofResource(module, info) : 0;
-    if (!bytes || size == 0) return;
+    if (!bytes) return {};
+    return {static_cast<const char*>(bytes), SizeofResource(module, info)};
+}
+
+bool holdsExactly(const std::wstring& path, std::string_view bytes) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart != static_cast<LONGLONG>(bytes.size()))
+        return false;
+    std::string content(bytes.size(), '\0');
+    DWORD got = 0;
+    return ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) &&
+           got == content.size() && content == bytes;
+}
+
+// A file of that name with other bytes (an older version's font, or a damaged one) would leave every text in
+// another font for good, so it is replaced. The new bytes go under a private name first and are renamed into
+// place, so another instance starting at the same moment never registers a half-written file. A file that
+// cannot be replaced (held by a running instance) is used as it is.
+void writeEmbeddedFont(const std::wstring& path) {
+    std::string_view bytes = embeddedFont();
+    if (bytes.empty() || holdsExactly(path, bytes)) return;
 
     std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
     bool complete = false;
@@ -37,9 +56,10 @@ void writeEmbeddedFont(const std::wstring& path) {
                                     nullptr));
         if (!file) return;
         DWORD written = 0;
-        complete = WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+        complete = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                   written == bytes.size();
     }
-    if (!complete || !MoveFileExW(part.c_str(), path.c_str(), 0)) DeleteFileW(part.c_str());
+    if (!complete || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(part.c_str());
 }
 
 // A plain SendMessage to HWND_BROADCAST waits for every top-level window of every program, so one hung
@@ -63,7 +83,7 @@ std::wstring getTempDir() {
 void TResources::installFont() {
     std::wstring path = fontPath();
     if (path.empty()) return; // text is then drawn in a substitute font
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) writeEmbeddedFont(path);
+    writeEmbeddedFont(path);
     // A font made before the face existed is a substitute; drop any so the next use asks again.
     tk::releaseCachedFonts();
     if (AddFontResourceW(path.c_str()) > 0) registeredFonts_.push_back(path);
@@ -96,7 +116,12 @@ void TResources::releaseBitmaps() {
         *b = tk::TBitmap();
 }
 
+BOOL playSoundDefault(const wchar_t* sound, HMODULE module, DWORD flags) {
+    return PlaySoundW(sound, module, flags);
+}
+
+BOOL (*playSound)(const wchar_t* sound, HMODULE module, DWORD flags) = playSoundDefault;
+
 void TResources::playClick() {
-    PlaySoundW(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
-    ++playClickCount;
+    playSound(L"CLICK", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -66,6 +67,27 @@ void queueInput(const std::wstring& text, WORD vk) {
     HWND edit = Form2->Edit1.handle();
     for (wchar_t ch : text)
         PostMessageW(edit, WM_CHAR, ch, 1);
+    if (vk) {
+        PostMessageW(edit, WM_KEYDOWN, vk, keyData(vk, false, false));
+        PostMessageW(edit, WM_KEYUP, vk, keyData(vk, true, false));
+    }
+}
+
+void queuePaste(const std::wstring& text, WORD vk) {
+    if (!haveDialog()) return;
+    HWND edit = Form2->Edit1.handle();
+    // The text goes on the clipboard and the box is told to paste, as Ctrl+V would make it do.
+    if (OpenClipboard(edit)) {
+        EmptyClipboard();
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+        }
+        CloseClipboard();
+    }
+    PostMessageW(edit, WM_PASTE, 0, 0);
     if (vk) {
         PostMessageW(edit, WM_KEYDOWN, vk, keyData(vk, false, false));
         PostMessageW(edit, WM_KEYUP, vk, keyData(vk, true, false));
@@ -207,6 +229,10 @@ DialogAnswer pressKey(WORD vk) {
 
 DialogAnswer typeText(const std::wstring& text, WORD vk) {
     return [text, vk] { queueInput(text, vk); };
+}
+
+DialogAnswer pasteText(const std::wstring& text, WORD vk) {
+    return [text, vk] { queuePaste(text, vk); };
 }
 
 DialogAnswer clickButton(const std::wstring& caption, tk::MouseButton button) {

@@ -31,6 +31,9 @@ inline constexpr int kDialogTimedOut = -1000;
 void queueKey(WORD vk);
 // Posts text to Edit1 character by character, then presses vk there (0: no key).
 void queueInput(const std::wstring& text, WORD vk = VK_RETURN);
+// Puts text into Edit1 as a paste does (characters such as a tab, which typing never gets into the box, go
+// in too), then presses vk there (0: no key).
+void queuePaste(const std::wstring& text, WORD vk = VK_RETURN);
 // Puts the pointer on (x, y) of the dialog's client area and posts the movement there. Call it after
 // InitWindow, which places the dialog; the real pointer is moved too, so the window system's own movements
 // agree.
@@ -65,6 +68,7 @@ DialogCondition showsButton(const std::wstring& caption);
 // Answers.
 DialogAnswer pressKey(WORD vk);
 DialogAnswer typeText(const std::wstring& text, WORD vk = VK_RETURN);
+DialogAnswer pasteText(const std::wstring& text, WORD vk = VK_RETURN);
 DialogAnswer clickButton(const std::wstring& caption, tk::MouseButton button = tk::MouseButton::Left);
 DialogAnswer closeCommand();
 

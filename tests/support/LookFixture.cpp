@@ -14,9 +14,11 @@ namespace {
 
 bool lookLoaded = false;
 
-// Withdraws the font at the end, as the program's shutdown does.
+// Puts the recorder in place of the sound call before the first test, and withdraws the font at the end, as the
+// program's shutdown does.
 class LookEnvironment : public testing::Environment {
 public:
+    void SetUp() override { playSound = recordingPlaySound; }
     void TearDown() override {
         if (!lookLoaded) return;
         lookResources().releaseBitmaps();
@@ -118,6 +120,20 @@ const ParsedFont& parsedFont() {
 }
 
 } // namespace
+
+std::vector<SoundCall>& soundCalls() {
+    static std::vector<SoundCall> calls;
+    return calls;
+}
+
+BOOL recordingPlaySound(const wchar_t* sound, HMODULE module, DWORD flags) {
+    // A resource is named by a string or by a number in the pointer (MAKEINTRESOURCE); only the string is used.
+    soundCalls().push_back({IS_INTRESOURCE(sound) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(sound)) : sound,
+                            module, flags});
+    return TRUE;
+}
+
+int clicksAsked() { return static_cast<int>(soundCalls().size()); }
 
 TResources& lookResources() {
     static TResources look;

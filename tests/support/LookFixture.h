@@ -6,9 +6,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The look the test process lends its windows, as start-up lends its own.
 TResources& lookResources();
+
+// What the program asked the system to sound, call by call: every test program has recordingPlaySound in place
+// of playSound from its start, so clicks are seen and none is heard.
+struct SoundCall {
+    std::wstring sound;
+    HMODULE module = nullptr;
+    DWORD flags = 0;
+};
+std::vector<SoundCall>& soundCalls();
+BOOL recordingPlaySound(const wchar_t* sound, HMODULE module, DWORD flags);
+// The clicks asked for so far.
+int clicksAsked();
 
 // installFont + loadBitmaps, the first time only; the font is withdrawn when the test program ends.
 // A mcfont.ttf left in the temporary folder by an older build is replaced first, so the tests always see

@@ -77,6 +77,7 @@ std::int32_t recordingShellOpen(HWND owner, const std::wstring& file) {
     ++shellCall.count;
     shellCall.owner = owner;
     shellCall.file = file;
+    shellCall.appData = envValue(L"APPDATA");
     return shellCall.answer;
 }
 

@@ -30,6 +30,7 @@ struct ShellCall {
     int count = 0;
     HWND owner = nullptr;
     std::wstring file;
+    std::wstring appData; // this process's APPDATA at the call, which the started program would inherit
     std::int32_t answer = 42;
 };
 extern ShellCall shellCall;

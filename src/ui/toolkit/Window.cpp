@@ -450,6 +450,9 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         onMouseMove(x, y);
         return 0;
+    case WM_MOUSEWHEEL:
+        onMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
     case WM_CLOSE:
         onCloseCommand();
         return 0;

@@ -90,6 +90,8 @@ protected:
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
     virtual void onMouseMove(int /*x*/, int /*y*/) {}
     virtual void onMouseUp(MouseButton, int /*x*/, int /*y*/) {}
+    // The wheel turned: delta in WHEEL_DELTA (120) a notch, positive away from the user.
+    virtual void onMouseWheel(int /*delta*/) {}
     // No release will come for the press being held: the pointer capture went elsewhere (another window took
     // it, a switch of programs), or the pointer left the window during a press that takes no capture.
     virtual void onCaptureLost() {}
