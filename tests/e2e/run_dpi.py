@@ -116,7 +116,7 @@ class Run:
             write_name_file(sandbox.store / f"kopia{k}", f"Kopia {k}",
                             f"Świat numer {k} z opisem na dwie linijki, żeby zawijanie było widać")
         self.x.run("xdotool", "mousemove", "0", "0")
-        suite = SimpleNamespace(x=self.x, wine=self.wine)
+        suite = SimpleNamespace(x=self.x, wine=self.wine, case_runs=[])
         self.app = Tarrowin(suite, sandbox)
         self.app.start()
 
