@@ -112,9 +112,9 @@ def strike_scale(ppem):
 
 
 def strike_advance(columns, ppem):
-    """The advance of a glyph `columns` font pixels wide: the outline's advance at this em, rounded down, so
-    that no text comes out wider than the scaled outlines made it and lines and buttons keep their room."""
-    return (columns + 1) * ppem // 8
+    """The advance of a glyph `columns` font pixels wide: its design advance (the picture and one pixel of
+    spacing) enlarged as its pixels are, so every gap between letters is the design's gap enlarged too."""
+    return (columns + 1) * strike_scale(ppem)
 
 
 def strike_ascent(ppem):
@@ -124,7 +124,7 @@ def strike_ascent(ppem):
 
 def strike_glyph(rows, ppem):
     """(big glyph metrics, bit-aligned image) of one glyph: each set font pixel becomes scale x scale screen
-    pixels; the ink is centred in the advance, whose spare pixels the scaling of the outline would have spread."""
+    pixels, and the ink stands where its design puts it, enlarged alike."""
     n = strike_scale(ppem)
     columns = len(rows[0])
     advance = strike_advance(columns, ppem)
@@ -136,7 +136,7 @@ def strike_glyph(rows, ppem):
     y0 = min(y for _, y in set_pixels)
     y1 = max(y for _, y in set_pixels) + 1
     width, height = (x1 - x0) * n, (y1 - y0) * n
-    left = (advance - (columns + 1) * n) // 2 + x0 * n
+    left = x0 * n
     top = (ROWS_ABOVE_BASELINE - y0) * n  # rows run down from ROWS_ABOVE_BASELINE font pixels above the baseline
     bits = []
     for py in range(height):

@@ -133,10 +133,10 @@ std::set<int> runWidths(const Ink& ink) {
     return widths;
 }
 
-// The design enlarged by scale, placed on the baseline as the design is.
+// The design enlarged by scale, placed on the baseline and after the pen as the design is.
 bool isEnlarged(const Ink& drawn, const Ink& design, int scale) {
     if (drawn.width != design.width * scale || drawn.height != design.height * scale) return false;
-    if (drawn.top != design.top * scale) return false;
+    if (drawn.left != design.left * scale || drawn.top != design.top * scale) return false;
     for (int y = 0; y < drawn.height; ++y)
         for (int x = 0; x < drawn.width; ++x)
             if (drawn.at(x, y) != design.at(x / scale, y / scale)) return false;
@@ -219,8 +219,9 @@ TEST_P(Glyphs, AreTheDesignEnlargedByOneWholeNumber) {
         if (!runs.empty()) strokes.insert(*runs.begin());
         if (!isEnlarged(ink, picture, scale) && wrong++ < 12)
             ADD_FAILURE() << describe(ch) << " at " << ppem << " px is " << ink.width << " x " << ink.height
-                          << " px with runs of " << describe(runs) << " px, not its " << picture.width << " x "
-                          << picture.height << " design enlarged " << scale << " times";
+                          << " px at " << ink.left << ", " << ink.top << " with runs of " << describe(runs)
+                          << " px, not its " << picture.width << " x " << picture.height << " design at "
+                          << picture.left << ", " << picture.top << " enlarged " << scale << " times";
     }
     EXPECT_EQ(wrong, 0) << "glyphs at " << ppem << " px that are not their design enlarged";
     EXPECT_EQ(strokes, std::set<int>{scale}) << "the narrowest strokes at " << ppem << " px";
@@ -280,6 +281,33 @@ TEST_P(Glyphs, AdvanceByTheirMeasuredWidth) {
         SelectObject(mdc, oldMeasuring);
         EXPECT_EQ(misplaced, 0) << "glyphs at " << ppem << " px whose drawn advance is not their measured width";
     }
+}
+
+// Every gap between letters and words is the design's gap enlarged like the strokes: each glyph, the space
+// too, advances by its advance at 8 px times the scale, never by a rounded share of the em.
+TEST_P(Glyphs, AdvanceByTheirDesignAdvanceEnlarged) {
+    const int ppem = this->ppem();
+    const int scale = std::max(1, ppem / kDesignPpem);
+    std::vector<wchar_t> chars = printableChars();
+    chars.insert(chars.begin(), L' ');
+    PixelFont design(kDesignPpem, OUT_TT_PRECIS), enlarged(ppem, OUT_TT_PRECIS);
+    TBitmap scratch(1, 1);
+    HDC dc = scratch.canvas().handle();
+    auto advance = [&](const PixelFont& font, wchar_t ch) {
+        HGDIOBJ old = SelectObject(dc, font.get());
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32W(dc, &ch, 1, &size));
+        SelectObject(dc, old);
+        return static_cast<int>(size.cx);
+    };
+    int wrong = 0;
+    for (wchar_t ch : chars) {
+        const int designAdvance = advance(design, ch), drawnAdvance = advance(enlarged, ch);
+        if (drawnAdvance != designAdvance * scale && wrong++ < 12)
+            ADD_FAILURE() << describe(ch) << " at " << ppem << " px advances " << drawnAdvance << " px, not "
+                          << scale << " x its " << designAdvance << " px at " << kDesignPpem << " px";
+    }
+    EXPECT_EQ(wrong, 0) << "glyphs at " << ppem << " px whose advance is not their design advance enlarged";
 }
 
 // The program's four text sizes; MulDiv(points, dpi, 72) gives 11, 16, 19, 24 and 21, 32, 37, 48 pixels.

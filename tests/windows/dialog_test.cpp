@@ -1017,7 +1017,7 @@ TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
     };
     const Case cases[] = {
         {"one long word", wtTask, L"Czy na pewno chcesz usunąć \"",
-         L"Najdluzszanazwakopiigrybezjednejspacjiwcalejnazwieswiata", L"\"?", true, 2},
+         L"Najdluzszanazwakopiigrybezjednejspacjiwcalejnazwieswiatagry", L"\"?", true, 2},
         {"many words", wtTask, L"Czy na pewno chcesz skopiować \"",
          L"Moja wielka kopia gry z modami, mapami, teksturami i shaderami", L"\"?", true, 2},
         {"250 characters in a question", wtQuestion, L"Katalog o nazwie \"", longName, katalogAfter, false, 4},

@@ -66,11 +66,12 @@ TEST(Font, WidthsAreTheGlyphAdvances) {
     const std::wstring sample = L"AWimy .,:09'\"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
     for (wchar_t ch : sample) EXPECT_TRUE(metrics.mapped(ch)) << int(ch);
 
-    // At 12 and 18 points a font pixel of 128 units is exactly 2 and 3 screen pixels, so the widths are
-    // exact; at 8 and 14 the rasteriser's hinting may round a glyph either way, by less than a pixel.
+    // A font pixel of 128 units is a whole ppem div 8 screen pixels at every size: exactly so at 12 and 18
+    // points, where the em is on the grid, and at 8 and 14, whose strikes advance by the design enlarged.
     for (int points : {8, 12, 14, 18}) {
-        const bool exact = points == 12 || points == 18;
         int ppem = tk::pointsToPixels(points);
+        int scale = ppem / 8;
+        int sampleWidth = 0;
         TBitmap b(1, 1);
         b.canvas().Font.Size = points;
         HDC dc = b.canvas().handle();
@@ -79,16 +80,12 @@ TEST(Font, WidthsAreTheGlyphAdvances) {
             ABC abc{};
             ASSERT_TRUE(GetCharABCWidthsW(dc, ch, ch, &abc));
             int width = abc.abcA + int(abc.abcB) + abc.abcC;
-            double scaled = double(metrics.advance(ch)) * ppem / metrics.unitsPerEm;
-            if (exact)
-                EXPECT_EQ(width, metrics.pixelAdvance(ch, ppem)) << points << " pt, character " << int(ch);
-            else
-                EXPECT_LT(std::abs(width - scaled), 1.0) << points << " pt, character " << int(ch);
+            ASSERT_EQ(metrics.advance(ch) % 128, 0) << int(ch);
+            EXPECT_EQ(width, metrics.advance(ch) / 128 * scale) << points << " pt, character " << int(ch);
+            sampleWidth += metrics.advance(ch) / 128 * scale;
         }
         SelectObject(dc, old);
-        if (exact) {
-            EXPECT_EQ(b.canvas().textWidth(sample), metrics.pixelWidth(sample, ppem)) << points << " pt";
-        }
+        EXPECT_EQ(b.canvas().textWidth(sample), sampleWidth) << points << " pt";
     }
 }
 
@@ -408,7 +405,9 @@ TEST(Buttons, AddMeasuresTheCaptionAt14PointsPlus40) {
         const MCButton& b = set.Buttons.back();
         EXPECT_EQ(b.Caption, caption);
         EXPECT_EQ(b.Width, at14.canvas().textWidth(caption) + 40);
-        EXPECT_GT(b.Width, at12.canvas().textWidth(caption) + 40); // measured larger than drawn
+        // 14 points advance as 12 do, by two screen pixels per font pixel: the caption drawn at 12 sits in a
+        // margin of 20 pixels on each side.
+        EXPECT_EQ(b.Width, at12.canvas().textWidth(caption) + 40);
         EXPECT_EQ(b.Height, 32);
         EXPECT_EQ(b.X, 7 * index);
         EXPECT_EQ(b.Y, 3 * index);
