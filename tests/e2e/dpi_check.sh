@@ -3,8 +3,9 @@
 # own with the prefix's LogPixels set before Wine starts (see tests/e2e/run_dpi.py). The 96-dpi run comes first:
 # its pictures are what the other scales must show enlarged. Usage: bash tests/e2e/dpi_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
-source_dir=$1
-build_dir=$2
+# Absolute, since Wine takes no relative WINEPREFIX.
+source_dir=$(cd "${1:?source folder}" && pwd) || exit 1
+build_dir=$(cd "${2:?build folder}" && pwd) || exit 1
 runner=(/usr/bin/python3 -B "$source_dir/tests/e2e/run_dpi.py" "$source_dir" "$build_dir")
 mkdir -p "$build_dir/dpi-shots"
 

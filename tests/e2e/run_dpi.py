@@ -71,7 +71,8 @@ def colours(array):
 
 class Run:
     def __init__(self, source_dir, build_dir, dpi):
-        self.source_dir, self.build_dir, self.dpi = Path(source_dir), Path(build_dir), dpi
+        # Absolute, since Wine takes no relative WINEPREFIX.
+        self.source_dir, self.build_dir, self.dpi = Path(source_dir).resolve(), Path(build_dir).resolve(), dpi
         self.shots = self.build_dir / "dpi-shots" / str(dpi)
         self.reference_dir = self.build_dir / "dpi-shots" / "96"
         if self.shots.exists():
@@ -128,6 +129,9 @@ class Run:
             prefix.mkdir(parents=True, exist_ok=True)
             self.wine._quiet(WINE[:-1] + ["wineboot", "-i"])
             self.wine._quiet(["wineserver", "-w"])
+            # Marked only once made, so a run whose wineboot failed leaves a prefix the next run makes again.
+            check((prefix / "user.reg").exists(),
+                  f"wineboot did not make the prefix {prefix} (no user.reg); see {self.wine.log}")
             ready.touch()
         self.wine._quiet(WINE + ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                           "REG_DWORD", "/d", str(self.dpi), "/f"])
