@@ -150,4 +150,27 @@ TEST(Scale, FontsAreMadeAtDesignSizesUnlessAScaleIsGiven) {
     EXPECT_EQ(lf.lfHeight, -16);
 }
 
+
+// The client sizes a window had at each scale are kept while its size in design units stays; a resize that
+// changes the design size leaves only the new one, and the other scales get it turned to device pixels.
+TEST(Scale, AWindowMovedBackTakesTheDeviceSizeItHadWhileItsDesignSizeIsTheSame) {
+    tk::TScaleSizes sizes;
+    auto expectSize = [&](int dpi, LONG cx, LONG cy) {
+        const SIZE got = sizes.deviceSizeAt(dpi);
+        EXPECT_EQ(got.cx, cx) << "at " << dpi;
+        EXPECT_EQ(got.cy, cy) << "at " << dpi;
+    };
+    sizes.note(TScale(120), SIZE{1002, 582}); // 802 x 466 design units
+    expectSize(96, 802, 466);
+    sizes.note(TScale(96), SIZE{802, 466});
+    expectSize(120, 1002, 582); // not 1003 x 583
+    expectSize(144, 1203, 699);
+    sizes.note(TScale(120), SIZE{1003, 583}); // a resize within the same design units
+    expectSize(120, 1003, 583);
+    expectSize(96, 802, 466);
+    sizes.note(TScale(96), SIZE{803, 466}); // a new design size
+    expectSize(120, 1004, 583);
+    expectSize(96, 803, 466);
+}
+
 } // namespace

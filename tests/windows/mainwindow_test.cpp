@@ -1113,4 +1113,58 @@ TEST_F(MainWindow, TheDialogsTextBoxFollowsItsWindowsScale) {
     EXPECT_EQ(lf.lfHeight, -24);
 }
 
+
+// The frame the system puts around a client area at a dpi, by which Windows turns the size a window asks for
+// at WM_GETDPISCALEDSIZE into the rectangle it suggests (Wine knows the call, though it draws one frame).
+SIZE frameAt(HWND hwnd, int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT r{0, 0, 0, 0};
+    const auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    if (!adjust || !adjust(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Sizes at 120 and 144 dpi that the design size turned back to device pixels would miss by a pixel (1002 at 120
+// dpi is 802 design units, which come back as 1003): moved to 96 dpi and back, the window asks for the client
+// size it had and gets it again.
+TEST_F(MainWindow, MovedToAnotherScaleAndBackTheWindowHasItsDeviceSizeAgain) {
+    open(7);
+    const RECT start = outerRect(hwnd());
+    // Asks for its size at dpi as Windows does, and takes the rectangle Windows then suggests.
+    auto moveAsked = [&](int dpi) {
+        SIZE asked{0, 0};
+        EXPECT_TRUE(SendMessageW(hwnd(), kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&asked)));
+        const SIZE frame = frameAt(hwnd(), dpi);
+        moveToScale(hwnd(), dpi, suggestedFor(hwnd(), 20, 20, asked.cx - frame.cx, asked.cy - frame.cy));
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        return SIZE{client.right, client.bottom};
+    };
+    struct Row {
+        int dpi, width, height;
+    };
+    for (const Row& row : {Row{120, 1002, 582}, Row{144, 1201, 697}}) {
+        SCOPED_TRACE(row.dpi);
+        moveToScale(hwnd(), row.dpi, suggestedFor(hwnd(), 20, 20, row.width, row.height));
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        ASSERT_EQ(client.right, row.width);
+        ASSERT_EQ(client.bottom, row.height);
+        const int designWidth = Form1->clientWidth(), designHeight = Form1->clientHeight();
+
+        const SIZE at96 = moveAsked(96);
+        EXPECT_EQ(at96.cx, designWidth);
+        EXPECT_EQ(at96.cy, designHeight);
+        const SIZE back = moveAsked(row.dpi);
+        EXPECT_EQ(back.cx, row.width);
+        EXPECT_EQ(back.cy, row.height);
+
+        moveToScale(hwnd(), 96, start);
+    }
+}
+
 } // namespace

@@ -70,6 +70,27 @@ int TScale::designExtent(int deviceExtent) const {
     return std::max(MulDiv(deviceExtent, kDesignDpi, dpi_), toDesign(deviceExtent - 1) + 1);
 }
 
+void TScaleSizes::note(const TScale& scale, SIZE device) {
+    const SIZE design{scale.designExtent(device.cx), scale.designExtent(device.cy)};
+    if (design.cx != design_.cx || design.cy != design_.cy) {
+        design_ = design;
+        byDpi_.clear();
+    }
+    for (auto& [dpi, size] : byDpi_)
+        if (dpi == scale.dpi()) {
+            size = device;
+            return;
+        }
+    byDpi_.emplace_back(scale.dpi(), device);
+}
+
+SIZE TScaleSizes::deviceSizeAt(int dpi) const {
+    for (const auto& [noted, size] : byDpi_)
+        if (noted == dpi) return size;
+    const TScale at(dpi);
+    return SIZE{at.toDevice(design_.cx), at.toDevice(design_.cy)};
+}
+
 int dpiForWindow(HWND hwnd) {
     static const auto getDpiForWindow = userCall<GetDpiForWindowFn>("GetDpiForWindow");
     int dpi = 0;

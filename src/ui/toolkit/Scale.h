@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tk {
 
@@ -31,6 +33,21 @@ class TScale {
 
   private:
     int dpi_;
+};
+
+// The device client sizes a window had at each scale while its size in design units stayed the same, so a
+// window moved to another scale and back takes its earlier size again: the design size turned to device
+// pixels could miss it by a pixel (1002 at 120 dpi is 802 design units, which come back as 1003).
+class TScaleSizes {
+  public:
+    // The client area is `device` pixels at `scale`; a new size in design units forgets the other scales'.
+    void note(const TScale& scale, SIZE device);
+    // The client area at dpi: the one noted there, otherwise the design size at that scale.
+    SIZE deviceSizeAt(int dpi) const;
+
+  private:
+    SIZE design_{0, 0};
+    std::vector<std::pair<int, SIZE>> byDpi_;
 };
 
 // The scale of a window as the system gives it: per monitor where it can tell (Windows 10's GetDpiForWindow,

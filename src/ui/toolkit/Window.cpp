@@ -159,9 +159,11 @@ void TWindow::setClientSize(int newWidth, int newHeight) {
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Windows suggests the new place and size; the size kept in design units (WM_GETDPISCALEDSIZE) makes a
-// window moved to another monitor and back return to the size it had.
+// Windows suggests the new place and size; the size asked for (WM_GETDPISCALEDSIZE), the one the window had
+// at that scale while its design size is the same, makes a window moved to another monitor and back return
+// to the size it had.
 void TWindow::takeScale(int dpi, const RECT& suggested) {
+    noteSize();
     scale_ = TScale(dpi);
     enlarged_ = TBitmap();
     TTextBox::followScaleOf(*this);
@@ -171,7 +173,14 @@ void TWindow::takeScale(int dpi, const RECT& suggested) {
     // A new size has repainted the window at the new scale already; the same device size may now stand for
     // another size in design units.
     const RECT after = clientRect(hwnd_);
+    noteSize();
     if (created_ && after.right == before.right && after.bottom == before.bottom) onResize();
+}
+
+void TWindow::noteSize() {
+    if (IsIconic(hwnd_)) return; // no client area to keep
+    const RECT client = clientRect(hwnd_);
+    sizes_.note(scale_, SIZE{client.right, client.bottom});
 }
 
 bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
@@ -351,7 +360,9 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kGetDpiScaledSize: {
         if (IsIconic(hwnd_)) break; // a minimised window's restored size is the system's to scale
         const int dpi = LOWORD(wParam);
-        *reinterpret_cast<SIZE*>(lParam) = outerSizeAt(clientWidth(), clientHeight(), dpi);
+        noteSize();
+        *reinterpret_cast<SIZE*>(lParam) =
+            outerSizeFor(sizes_.deviceSizeAt(dpi), frameStyle(style_), frameExStyle(style_), dpi);
         return TRUE;
     }
     case kDpiChanged:

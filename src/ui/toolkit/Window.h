@@ -111,6 +111,7 @@ private:
     void repaintWithChildren();
     SIZE outerSizeAt(int clientWidth, int clientHeight, int dpi) const;
     void takeScale(int dpi, const RECT& suggested);
+    void noteSize();
 
     HWND hwnd_ = nullptr;
     FrameStyle style_ = FrameStyle::Sizeable;
@@ -119,6 +120,7 @@ private:
     bool created_ = false;
     UINT showRepaintDelay_ = 0; // the next wait before the picture is sent again after a modal show; 0: none
     TScale scale_;
+    TScaleSizes sizes_; // the client sizes it had at other scales, for a move back
     TBitmap enlarged_; // the picture at the window's scale, on its way to the screen; unused at 96 dpi
 };
 
