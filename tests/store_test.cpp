@@ -378,6 +378,12 @@ TEST_F(StoreTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
         expected.pop_back();
     if (expected.empty()) expected = L"Błąd wejścia/wyjścia 32.";
     EXPECT_EQ(tk::Application.lastErrorReport, expected);
+    // A code of the customer range, for which the system has no text at all.
+    ASSERT_EQ(systemText(0x20000001), L"");
+    tk::Application.silentErrorReports = true;
+    tk::Application.showException(IoError(0x20000001));
+    tk::Application.silentErrorReports = false;
+    EXPECT_EQ(tk::Application.lastErrorReport, L"Błąd wejścia/wyjścia 536870913.");
     tk::Application.lastErrorReport.clear();
     window.destroy();
 }
