@@ -15,11 +15,13 @@ messages over several lines.
 A literal of one word of ASCII letters (a colon after it allowed) is a text too: the button captions "Dodaj",
 "OK", "Tak", "Anuluj", the pieces "Strona: " and " MB". Such a word is common in any Polish text, so the guide
 must name it as the program shows it: a whole caption (the literal has no space at its ends) in double quotes
-("Dodaj"), a piece joined with numbers as a word of its own (MB, not inside another word). The names the code
-passes to the system (resources, window classes, device names, the store's folder and file names) match that
-rule and never reach the screen; NEVER_SHOWN lists each with its reason, so a new word is either named by the
-guide or listed there. Not checked: a piece of one letter (the " z " of "Strona: 1 z 2", which any Polish text
-holds), and literals with a digit, dot, slash or underscore: file names, paths and exports, never shown alone.
+("Dodaj"), a piece joined with numbers as a word of its own (MB, not inside another word). Names the code
+passes to the system are words too and never reach the screen: those with a capital after a small letter
+(GetDpiForWindow, TarrowinWindow), which no Polish word has, are left out by that; the rest (resources, device
+names, the store's folder and file names) NEVER_SHOWN lists with their reasons, so a new word is either named
+by the guide or listed there. Not checked: a piece of one letter (the " z " of "Strona: 1 z 2", which any
+Polish text holds), and literals with a digit, dot, slash or underscore: file names, paths and exports, never
+shown alone.
 """
 
 import re
@@ -31,7 +33,7 @@ NEVER_SHOWN = {
     "I/O error": "an IoError is reported by the system's description of its code, never by what()",
     **dict.fromkeys(["BG", "FOOTER", "BTNL", "BTNM", "BTNR", "BTNHL", "BTNHM", "BTNHR", "CLICK", "MCFONT",
                      "MAINICON"], "the name of a resource in the exe"),
-    **dict.fromkeys(["EDIT", "TarrowinWindow", "TarrowinTextBox"], "the name of a window class"),
+    "EDIT": "the system's window class of the text box",
     **dict.fromkeys(["CON", "PRN", "AUX", "NUL", "COM", "LPT"], "a device name a folder name is tested against"),
     "Minecraft": "the font's face name",
     "APPDATA": "the environment variable the game is started with",
@@ -89,8 +91,9 @@ def is_text(literal):
 
 
 def is_word(literal):
-    """One word of ASCII letters, a colon after it allowed, spaces at its ends allowed."""
-    return re.fullmatch(r" *[A-Za-z]{2,}:? *", literal) is not None
+    """One word of ASCII letters, a colon after it allowed, spaces at its ends allowed. A capital after a small
+    letter (GetDpiForWindow, TarrowinWindow) makes a name of a function or class, never a Polish word."""
+    return re.fullmatch(r" *[A-Za-z]{2,}:? *", literal) is not None and re.search("[a-z][A-Z]", literal) is None
 
 
 def program_texts(source_dir):
