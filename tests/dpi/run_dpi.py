@@ -25,7 +25,7 @@ from PIL import Image
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from harness import (TITLE, Display, E2EFailure, Sandbox, Tarrowin, Wine, X, check,  # noqa: E402
+from harness import (TITLE, WINE, Display, E2EFailure, Sandbox, Tarrowin, Wine, X, check,  # noqa: E402
                      wait_for, write_name_file)
 from screen import Look  # noqa: E402
 
@@ -116,7 +116,7 @@ class Run:
             write_name_file(sandbox.store / f"kopia{k}", f"Kopia {k}",
                             f"Świat numer {k} z opisem na dwie linijki, żeby zawijanie było widać")
         self.x.run("xdotool", "mousemove", "0", "0")
-        suite = SimpleNamespace(x=self.x, wine=self.wine)
+        suite = SimpleNamespace(x=self.x, wine=self.wine, case_runs=[])
         self.app = Tarrowin(suite, sandbox)
         self.app.start()
 
@@ -126,10 +126,10 @@ class Run:
         ready = prefix / ".tarrowin-ready"
         if not ready.exists():
             prefix.mkdir(parents=True, exist_ok=True)
-            self.wine._quiet(["wineboot", "-i"])
+            self.wine._quiet(WINE[:-1] + ["wineboot", "-i"])
             self.wine._quiet(["wineserver", "-w"])
             ready.touch()
-        self.wine._quiet(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+        self.wine._quiet(WINE + ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                           "REG_DWORD", "/d", str(self.dpi), "/f"])
         self.wine._quiet(["wineserver", "-w"])
         user_reg = (prefix / "user.reg").read_text(errors="replace")
