@@ -3,7 +3,7 @@
 # everything, the store on it, the launch on the store, the toolkit beside those two on base, the windows on
 # top. A file may include its own layer and those below it, never one above; and no header of the store, the
 # launch or the windows hands out a mutable variable, except the few named here.
-# Usage: bash tests/layers_check.sh SOURCE_DIR [BUILD_DIR]
+# Usage: bash tests/checks/layers_check.sh SOURCE_DIR [BUILD_DIR]
 # With CHECK_ROOT set, looks at that tree instead of SOURCE_DIR/src (the check of the check uses it).
 set -uo pipefail
 SRC=${1:?source folder}

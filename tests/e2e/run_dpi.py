@@ -2,7 +2,7 @@
 prefix's LogPixels set before Wine starts, the built program started from a program folder with a store of two
 pages, and a pointer and keyboard driven with xdotool at device pixels.
 
-  /usr/bin/python3 tests/dpi/run_dpi.py SOURCE_DIR BUILD_DIR DPI
+  /usr/bin/python3 tests/e2e/run_dpi.py SOURCE_DIR BUILD_DIR DPI
 
 At 96 dpi the run keeps its pictures as the reference (BUILD_DIR/dpi-shots/96/). At every other scale s each
 picture must be that reference enlarged by s without smoothing: the client area round(801 s) x round(464 s), the

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The program at the display scales 96, 120, 144 and 192 dpi, each on an X display and in a Wine prefix of its
-# own with the prefix's LogPixels set before Wine starts (see tests/dpi/run_dpi.py). The 96-dpi run comes first:
-# its pictures are what the other scales must show enlarged. Usage: bash tests/dpi_check.sh SOURCE_DIR BUILD_DIR
+# own with the prefix's LogPixels set before Wine starts (see tests/e2e/run_dpi.py). The 96-dpi run comes first:
+# its pictures are what the other scales must show enlarged. Usage: bash tests/e2e/dpi_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1
 build_dir=$2
-runner=(/usr/bin/python3 -B "$source_dir/tests/dpi/run_dpi.py" "$source_dir" "$build_dir")
+runner=(/usr/bin/python3 -B "$source_dir/tests/e2e/run_dpi.py" "$source_dir" "$build_dir")
 mkdir -p "$build_dir/dpi-shots"
 
 failed=()

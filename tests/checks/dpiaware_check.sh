@@ -2,7 +2,7 @@
 # The built Tarrowin.exe declares itself per-monitor DPI aware in its manifest, so Windows hands it each monitor's
 # scale instead of stretching its picture with a smoothing filter, and keeps asking for common controls 6 and the
 # invoker's privilege level. Read with wrestool (icoutils), which shares no code with the program.
-# Usage: bash tests/dpiaware_check.sh SOURCE_DIR BUILD_DIR
+# Usage: bash tests/checks/dpiaware_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 EXE=${2:?build folder}/Tarrowin.exe
 [ -f "$EXE" ] || { echo "dpiaware_check: FAIL: $EXE is missing (build first)"; exit 1; }
