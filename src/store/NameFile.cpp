@@ -115,6 +115,14 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
     const DWORD kept = existing == INVALID_FILE_ATTRIBUTES || (existing & FILE_ATTRIBUTE_DIRECTORY) != 0
                            ? 0
                            : existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    // A new copy's folder is listed for as long as it has a name file: made empty first, the folder stays a
+    // listed copy (without a name) the user can delete, whatever ends this write.
+    if (existing == INVALID_FILE_ATTRIBUTES) {
+        FileHandle empty(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!empty && GetLastError() != ERROR_FILE_EXISTS) throw IoError(GetLastError());
+        if (empty && !CloseHandle(empty.release())) throw IoError(GetLastError());
+    }
     // One left by a run that was ended half-way may carry other attributes, which CREATE_ALWAYS refuses.
     if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) {
         SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -142,8 +150,9 @@ TNameFile::~TNameFile() {
 
 void TNameFile::open(const std::wstring& path) {
     if (handle_) close();
-    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion too, so another instance replacing the file by a rename is not stopped by a read.
+    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
     handle_ = h;
     buffer_.clear();

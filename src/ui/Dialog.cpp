@@ -460,7 +460,7 @@ void TForm2::runCopyTask() {
         // A copy folder removed from outside would give an empty copy that looks whole; the default entry's
         // .minecraft may be missing, a copy folder may not.
         ok = folderExists(taskSource) &&
-             copyDir(taskSource, store, taskTarget, reportToDialog, &taskTargetMade);
+             copyDir(taskSource, store, taskTarget, reportToDialog, &taskTargetMade, MissingSource::Fails);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.
