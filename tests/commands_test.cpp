@@ -805,4 +805,27 @@ TEST_F(Commands, AnEditWhoseCopyWentDuringThePromptsWritesNoOtherCopy) {
     EXPECT_FALSE(pathExists(store + L"\\c"));
 }
 
+// Another instance reading the name file (its refresh) while this one replaces it. The readers share the file
+// for deletion, so where the system renames over an open file (Windows 10 on NTFS) the edit goes through;
+// where it cannot (Wine 8), the edit stops with the system's error and the old file stays whole.
+TEST_F(Commands, AnEditOfANameFileAnotherReaderHoldsOpen) {
+    makeCopy(L"kraina", L"Kraina", L"stary");
+    select(L"kraina");
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    TNameFile reader;
+    reader.open(store + L"\\kraina\\name");
+    DialogScript script;
+    script.next(typeText(L"Nowa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"d"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    if (underWine)
+        EXPECT_THROW(Form1->commandEdit(), IoError);
+    else
+        EXPECT_NO_THROW(Form1->commandEdit());
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(reader.readLine(), L"Kraina") << "the reader reads the file it opened";
+    reader.close();
+    EXPECT_EQ(nameFile(store + L"\\kraina"), underWine ? "Kraina\r\nstary\r\n" : "Nowa\r\nd\r\n");
+    EXPECT_EQ(listTree(store + L"\\kraina"), std::vector<std::wstring>{L"name"}) << "no temporary file left";
+}
+
 } // namespace
