@@ -247,6 +247,8 @@ TEST_F(StoreEdges, AFolderOfTheNewNameAppearingDuringTheTaskIsNeverWrittenInto) 
         refreshList(Form1->copyList, false);
         Form1->hasSelection = true;
         Form1->selectedIndex = fromDefault ? 1 : indexOf(c.source) + 1;
+        // The task's outcome, as the command reads it after the show.
+        bool targetMade = false;
         DialogScript script;
         script.next(typeText(target), textIs(L"Podaj nazwę dla KATALOGU nowej kopii gry:"))
             .next(typeText(L"Nowa"), textIs(L"Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:"))
@@ -257,12 +259,15 @@ TEST_F(StoreEdges, AFolderOfTheNewNameAppearingDuringTheTaskIsNeverWrittenInto) 
                     pressKey(VK_RETURN)();
                 },
                 textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
-            .later(showsButton(L"OK"), pressKey(VK_RETURN));
+            .later(showsButton(L"OK"), [&] {
+                targetMade = Form2->task() && Form2->task()->taskTargetMade;
+                pressKey(VK_RETURN)();
+            });
         Form1->commandCopy();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_EQ(OtherProgram::entriesToWait, -1) << "the other program never came";
         EXPECT_EQ(OtherProgram::madeIt, c.otherWins);
-        EXPECT_EQ(Form2->taskTargetMade, !c.otherWins);
+        EXPECT_EQ(targetMade, !c.otherWins);
         EXPECT_EQ(toUtf8(Form2->dialogText), toUtf8(c.otherWins ? kCopyFailed : kCopied));
         const std::wstring copy = store + L"\\" + target;
         if (c.otherWins) {

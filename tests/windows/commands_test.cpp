@@ -361,16 +361,22 @@ TEST_F(Commands, CopyFromTheDefaultEntryAndFromACopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.target));
         select(c.source);
+        // The task the command gave the window, as the confirmation found it.
+        bool fromDefault = !c.fromDefault;
         DialogScript script;
         script.next(typeText(c.target), promptWithEmptyBox(kFolderPrompt))
             .next(typeText(L"Nowa nazwa"), promptWithEmptyBox(kDisplayPrompt))
             .next(typeText(L"nowy opis"), promptWithEmptyBox(kCopyDescrPrompt))
-            .next(pressKey(VK_RETURN),
-                  textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
+            .next(
+                [&] {
+                    fromDefault = Form2->task() ? Form2->task()->taskFromDefault : !c.fromDefault;
+                    pressKey(VK_RETURN)();
+                },
+                textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
             .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
         Form1->commandCopy();
         ASSERT_TRUE(script.done()) << toUtf8(script.failure());
-        EXPECT_EQ(Form2->taskFromDefault, c.fromDefault);
+        EXPECT_EQ(fromDefault, c.fromDefault);
 
         const std::wstring copy = store + L"\\" + c.target;
         EXPECT_EQ(listTree(copy + L"\\.minecraft"), listTree(c.sourceTree));
