@@ -485,8 +485,8 @@ void TForm2::runCopyTask() {
     } else {
         // A copy folder removed from outside would give an empty copy that looks whole; the default entry's
         // .minecraft may be missing, a copy folder may not.
-        ok = folderExists(task.taskSource) &&
-             copyDir(task.taskSource, store, task.taskTarget, reportToDialog, &task.taskTargetMade);
+        ok = folderExists(task.taskSource) && copyDir(task.taskSource, store, task.taskTarget, reportToDialog,
+                                                      &task.taskTargetMade, MissingSource::Fails);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.
