@@ -14,6 +14,7 @@ picture and the difference beside it.
 """
 
 import json
+import shutil
 import sys
 import time
 import traceback
@@ -106,7 +107,6 @@ class Run:
         self.wine.start()
         self.tmp = self.build_dir / "dpi-sandboxes" / str(self.dpi)
         if self.tmp.exists():
-            import shutil
             shutil.rmtree(self.tmp)
         self.tmp.mkdir(parents=True)
         sandbox = Sandbox(self.tmp, self.build_dir, "user")
@@ -126,12 +126,17 @@ class Run:
         prefix = self.wine.prefix
         ready = prefix / ".tarrowin-ready"
         if not ready.exists():
+            # What an earlier run left half made goes: Wine's own timestamp in it would keep wineboot from
+            # finishing it.
+            shutil.rmtree(prefix, ignore_errors=True)
             prefix.mkdir(parents=True, exist_ok=True)
             self.wine._quiet(WINE[:-1] + ["wineboot", "-i"])
             self.wine._quiet(["wineserver", "-w"])
             # Marked only once made, so a run whose wineboot failed leaves a prefix the next run makes again.
-            check((prefix / "user.reg").exists(),
-                  f"wineboot did not make the prefix {prefix} (no user.reg); see {self.wine.log}")
+            made = [prefix / "user.reg", prefix / "drive_c" / "windows" / "system32" / "kernel32.dll"]
+            missing = [str(path.relative_to(prefix)) for path in made if not path.exists()]
+            check(not missing, f"wineboot did not make the prefix {prefix} (no {', '.join(missing)}); "
+                               f"see {self.wine.log}")
             ready.touch()
         self.wine._quiet(WINE + ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                           "REG_DWORD", "/d", str(self.dpi), "/f"])
