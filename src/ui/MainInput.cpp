@@ -42,8 +42,11 @@ void TForm1::FormMouseMove(int X, int Y) {
     redraw |= hoverTileAt(X, Y);
 
     if (drag.draggingThumb) {
-        // Beyond either end of the track the page stays at the last one reached.
-        const int p = dragPage(X, clientWidth(), lastPaint.pageCount);
+        // Beyond either end of the track the page stays at the last one reached. A thumb travelling over the
+        // track goes with the pointer from where it was grabbed, so a small move never jumps a page.
+        const int pages = lastPaint.pageCount;
+        const int p = thumbsFitTrack(pages) ? dragPage(X, clientWidth(), pages)
+                                            : spreadDragPage(X - drag.grabOffset, clientWidth(), pages);
         if (p != 0 && p != drag.lastDragPage) {
             currentPage = p;
             drag.lastDragPage = p;
@@ -76,7 +79,8 @@ void TForm1::turnToPage(int page) {
 // While a dialog is open the main window takes no input; a turn of the wheel or a key that still reaches it
 // (sent to it, or delivered by a running task's message pumping) must not move the page under the dialog.
 void TForm1::FormMouseWheel(int Delta) {
-    if (tk::Application.inModal()) return;
+    // During a drag the pointer alone chooses the page.
+    if (tk::Application.inModal() || drag.draggingThumb) return;
     constexpr int kNotch = 120;
     wheelRest_ += Delta;
     const int notches = wheelRest_ / kNotch;
@@ -86,7 +90,7 @@ void TForm1::FormMouseWheel(int Delta) {
 }
 
 void TForm1::FormKeyDown(WORD Key) {
-    if (tk::Application.inModal()) return;
+    if (tk::Application.inModal() || drag.draggingThumb) return;
     switch (Key) {
     case VK_PRIOR: turnToPage(currentPage - 1); break;
     case VK_NEXT: turnToPage(currentPage + 1); break;
@@ -96,7 +100,7 @@ void TForm1::FormKeyDown(WORD Key) {
     }
 }
 
-void TForm1::FormMouseDown(tk::MouseButton, int, int) {
+void TForm1::FormMouseDown(tk::MouseButton, int X, int) {
     const bool overTile = hoverIsOnEntry();
     const bool overButton = mainButtons && mainButtons->isMouseOn;
     if (hover.isOverThumb || overTile || overButton) resources_.playClick();
@@ -104,6 +108,7 @@ void TForm1::FormMouseDown(tk::MouseButton, int, int) {
     if (hover.isOverThumb) {
         // The page moves only once the pointer reaches another page's place.
         drag.draggingThumb = true;
+        drag.grabOffset = X - thumbRect(clientWidth(), clientHeight(), lastPaint.pageCount, currentPage).left;
     } else if (overTile) {
         hasSelection = true;
         selectedIndex = hover.hoverIndex;
