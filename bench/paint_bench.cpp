@@ -243,12 +243,17 @@ int main() {
     std::printf("%-34s %15s %16s %16s %16s\n", "name file", "whole paint", "tile to tile", "dialog opening",
                 "dialog repaint");
     spreadRow("short", usual);
+    // Every repaint is held to the goal, the ordinary ones too: a slow everyday repaint is the one seen most.
+    const double usualWorst = std::max({usual.paint.worst, usual.hover.worst, usual.opening.worst, usual.dialog.worst});
+    const double usualMedian =
+        std::max({usual.paint.median, usual.hover.median, usual.opening.median, usual.dialog.median});
+    bench::result("repaint, short name file", "short name file, slowest repaint", "its slowest median", usualWorst,
+                  usualMedian, bench::measuredBelowMs(20));
     for (const Variant& v : variants) {
         const Slowest s = measureWith(v.nameFile, hugePaints);
         const std::string label = std::to_string(huge / 1000000) + " MB " + v.label;
         spreadRow(label, s);
         const double worst = std::max({s.paint.worst, s.hover.worst, s.opening.worst, s.dialog.worst});
-        const double usualWorst = std::max({usual.paint.worst, usual.hover.worst, usual.opening.worst, usual.dialog.worst});
         bench::result("repaint, huge name file", (label + ", slowest repaint").c_str(), "short name file", worst,
                       usualWorst, bench::measuredBelowMs(20));
     }

@@ -38,10 +38,13 @@ void countLikeTheTaskWindow(const std::wstring& tree) {
     measureDir(tree, bytes, files);
 }
 
+// What the task window opened last works on; it outlives every opening.
+DialogTask openedTask;
+
 // The task window as it looks while a task runs: "Tak" and "Nie" (buttons 1 and 2) hidden, the running text.
 void showRunningTask(const std::wstring& source) {
-    Form2->taskSource = source;
-    Form2->InitWindow(wtTask, ptNone);
+    openedTask = DialogTask{source, L""};
+    Form2->InitWindow(wtTask, ptNone, &openedTask);
     Form2->dialogButtons->Buttons[1].Visible = false;
     Form2->dialogButtons->Buttons[2].Visible = false;
     Form2->dialogText = L"Trwa tworzenie kopii gry...";
@@ -162,12 +165,10 @@ void expect(bool condition, const char* what) {
 // time runs from the press to the closing text with "OK". opening, when given, gets the time the window took
 // to open, which is where it counts the tree.
 double runTask(std::int8_t task, const std::wstring& source, const std::wstring& target, double* opening = nullptr) {
-    Form2->taskSource = source;
-    Form2->taskTarget = target;
-    Form2->taskFromDefault = false;
+    openedTask = DialogTask{source, target, false};
     Form2->dialogText = L"Czy na pewno?";
     const double opened = bench::nowMs();
-    Form2->InitWindow(wtTask, task);
+    Form2->InitWindow(wtTask, task, &openedTask);
     if (opening) *opening = bench::nowMs() - opened;
     Form2->show();
     tk::Application.processMessages();

@@ -4,7 +4,7 @@
 #   scripts/bench.sh           the full sizes (20,000 files for the tasks; a few minutes)
 #   scripts/bench.sh --quick   small sizes, to see that everything runs
 # Every result row says whether its goal was met; the script exits with 3 when any was missed (1 is kept for
-# a benchmark that failed).
+# a benchmark that failed or printed fewer or more result rows than it has).
 # The full output of each benchmark lands in $BUILD_DIR/bench/<name>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,20 @@ cleanup() { stop_wine; stop_xvfb; }
 trap cleanup EXIT
 start_xvfb
 start_wine
+
+# How many result rows each benchmark prints when it has measured everything; a row gone missing (a comparison
+# dropped, a run cut short) fails the run as a benchmark failure does. The clock benchmark only reports.
+rows_expected() {
+  case "$1" in
+    clock_bench) echo 0 ;;
+    dirutil_bench) echo 3 ;;
+    paint_bench) echo 5 ;;
+    refresh_bench) echo 1 ;;
+    startup_bench) echo 2 ;;
+    task_bench) echo 4 ;;
+    *) echo "" ;;
+  esac
+}
 
 args_for() {
   [ "$quick" = 1 ] || return 0
@@ -51,6 +65,15 @@ for exe in "$BUILD_DIR"/bench/*.exe; do
     failed=1
   fi
   grep -v '^RESULT|' "$log" | tr -d '\r' | sed 's/^/   /'
+  rows=$(grep -c '^RESULT|' "$log" || true)
+  expected=$(rows_expected "$name")
+  if [ -z "$expected" ]; then
+    echo "   bench.sh does not know how many result rows $name prints; add it to rows_expected" >&2
+    failed=1
+  elif [ "$rows" != "$expected" ]; then
+    echo "   $name printed $rows result rows of its $expected; see $log" >&2
+    failed=1
+  fi
   while IFS= read -r line; do results+=("$line"); done < <(grep '^RESULT|' "$log" | tr -d '\r' || true)
 done
 
@@ -67,7 +90,6 @@ for line in "${results[@]}"; do
     *) echo "bench.sh: a result row without a verdict: $line" >&2; failed=1 ;;
   esac
 done
-[ "${#results[@]}" != 0 ] || { echo "bench.sh: no benchmark printed a result" >&2; failed=1; }
 
 if [ "${#missed[@]}" != 0 ]; then
   echo

@@ -2,7 +2,7 @@
 # Remakes the README's pictures from the current build: docs/first-start.png (the first start) and
 # docs/progress.png (a copy under way), on an Xvfb display with a window manager and in a Wine prefix of
 # their own, with fixed contents of the store and of the default folder, so every run gives the same pixels
-# (tests/docs_check.sh compares them with the committed ones).
+# (tests/checks/docs_check.sh compares them with the committed ones).
 #   scripts/screenshots.sh                        build in $BUILD_DIR (build/) and write into docs/
 #   scripts/screenshots.sh --exe FILE --out DIR   take them of an exe that is built already, into DIR
 set -euo pipefail

@@ -195,7 +195,20 @@ class DeleteWalk {
         if (!haveNameFile_) return result;
         // A name file deleted while the rest stays would hide that rest from the list for good, and the
         // folder's name would be taken; so it goes last, and only once nothing else is left.
-        return result && nothingButTheNameFile() && deleteOne(nameFile_);
+        if (!result || !nothingButTheNameFile()) return false;
+        // Read first, so the name file can be put back should the folder itself refuse to go.
+        nameFileRead_ = readFileBytes(path_ + nameFile_.name, nameBytes_);
+        nameFileDeleted_ = deleteOne(nameFile_);
+        return nameFileDeleted_;
+    }
+
+    // After the folder could not be removed: the copy is listed again, with its name, and can be deleted
+    // later. One whose name file could not be read comes back without a name.
+    void restoreNameFile() {
+        if (!nameFileDeleted_) return;
+        if (!nameFileRead_) nameBytes_.clear();
+        createFileWith(path_ + nameFile_.name, nameBytes_,
+                       nameFile_.attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
     }
 
   private:
@@ -275,7 +288,22 @@ class DeleteWalk {
     WalkContext& context_;
     bool haveNameFile_ = false;
     DirEntry nameFile_{};
+    std::string nameBytes_;
+    bool nameFileRead_ = false;
+    bool nameFileDeleted_ = false;
 };
+
+// Removes a tree of folders without a file in it; a tree holding a file (or a link) is left whole.
+bool removeFileLessTree(const std::wstring& folder) {
+    bool fileLess = true;
+    const Enumeration end = enumerateDir(folder, L"*", kEveryEntry, [&](const DirEntry& entry) {
+        if (entry.isFolder() && isDotEntry(entry.name)) return true;
+        fileLess = entry.isFolder() && !entry.isLink() && removeFileLessTree(joinPath(folder, entry.name));
+        return fileLess;
+    });
+    return fileLess && end == Enumeration::Ended && removeFolder(folder) &&
+           fileAttributes(folder) == kAttrInvalid;
+}
 
 } // namespace
 
@@ -311,10 +339,12 @@ bool isDeviceName(const std::wstring& name) {
     if (end == std::wstring::npos) end = name.size();
     while (end > 0 && name[end - 1] == L' ')
         --end;
-    if (end != 3 && end != 4) return false;
-    std::wstring stem(3, L' ');
-    for (std::size_t i = 0; i < 3; ++i)
+    std::wstring stem(end, L' ');
+    for (std::size_t i = 0; i < end; ++i)
         stem[i] = upperAscii(name[i]);
+    if (stem == L"CONIN$" || stem == L"CONOUT$") return true;
+    if (end != 3 && end != 4) return false;
+    stem.resize(3);
     if (end == 3) return stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL";
     if (stem != L"COM" && stem != L"LPT") return false;
     // Windows takes the superscript digits one to three as port numbers too.
@@ -326,6 +356,8 @@ bool isDeviceName(const std::wstring& name) {
 
 bool windowsKeepsDirName(const std::wstring& name) {
     if (name.empty()) return true;
+    // A longer name is more than one path component may hold on NTFS and FAT alike.
+    if (name.size() > 255) return false;
     if (name.back() == L' ' || name.back() == L'.') return false;
     for (wchar_t c : name)
         if (c >= 1 && c < 32) return false;
@@ -367,7 +399,7 @@ bool dirutil_detail::deleteTree(const std::wstring& folder, WalkContext& context
 }
 
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
-             TProgressProc progress, bool* targetMade) {
+             TProgressProc progress, bool* targetMade, MissingSource missing) {
     if (targetMade != nullptr) *targetMade = false;
     // An empty path taken with trailing backslash is the root of the current drive.
     if (source.empty()) return false;
@@ -375,12 +407,19 @@ bool copyDir(const std::wstring& source, const std::wstring& destParent, const s
     context.progress = progress;
     const std::wstring from = withTrailingBackslash(source);
     measureDir(from, context.bytesTotal, context.filesTotal);
+    const bool required = missing == MissingSource::Fails;
+    if (required && !folderExists(from)) return false;
     const std::wstring target = joinPath(destParent, newName);
     // Only the creation itself knows whether the folder is this call's: one that appeared during the count
     // makes it fail, however the folder looks afterwards.
     if (!createFolder(target)) return false;
     if (targetMade != nullptr) *targetMade = true;
-    return dirutil_detail::copyTree(from, target, context);
+    const bool copied = dirutil_detail::copyTree(from, target, context);
+    // A walk of a source that vanished under it ends like a whole copy of nothing. The files it did copy
+    // stay; a new folder it left without a file is removed again, so no empty copy appears under the name.
+    if (!required || folderExists(from)) return copied;
+    if (removeFileLessTree(target) && targetMade != nullptr) *targetMade = false;
+    return false;
 }
 
 bool deleteDir(const std::wstring& folder, TProgressProc progress) {
@@ -394,8 +433,10 @@ bool deleteDir(const std::wstring& folder, TProgressProc progress) {
     context.progress = progress;
     // Measured the way it is deleted, links not entered, so the count and the percentage match what goes.
     MeasureWalk(folder, false, context.bytesTotal, context.filesTotal).run();
-    if (!dirutil_detail::deleteTree(folder, context)) return false;
-    if (!removeFolder(folder)) return false;
+    DeleteWalk walk(folder, context);
+    if (!walk.run()) return false;
     // Wine reports a folder it could not remove (an unchangeable parent) as removed; only its absence counts.
-    return fileAttributes(folder) == kAttrInvalid;
+    if (removeFolder(folder) && fileAttributes(folder) == kAttrInvalid) return true;
+    walk.restoreNameFile();
+    return false;
 }

@@ -19,11 +19,17 @@ void measureDir(const std::wstring& path, std::int64_t& bytes, std::int64_t& fil
 // Counts the tree as deleteDir walks it: folder links are not entered, and a link passed as path counts
 // nothing, so the count matches the reports of the delete.
 void measureDeleteTree(const std::wstring& path, std::int64_t& bytes, std::int64_t& files);
+// What copyDir makes of a source folder that is not there: a whole copy of nothing (the default game folder
+// of a game never started), or a failure (a copy folder removed from outside).
+enum class MissingSource { IsEmpty, Fails };
 // False as well when a folder of the source could not be read or its listing broke off: files are missing.
 // targetMade, when given, tells whether this call made the new folder: false when the folder was there
 // before (another copy that appeared while the source was counted), which is never this call's to write to.
+// With MissingSource::Fails a source gone before the walk ends fails the copy; a new folder the walk left
+// without a file is removed again (targetMade false), one holding what it did copy stays.
 bool copyDir(const std::wstring& source, const std::wstring& destParent, const std::wstring& newName,
-             TProgressProc progress, bool* targetMade = nullptr);
+             TProgressProc progress, bool* targetMade = nullptr,
+             MissingSource missing = MissingSource::IsEmpty);
 // Links are removed as links and never entered (see removeLink). A file "name" at the top of the tree goes
 // last, and only when everything else is gone, so a copy that could not be deleted whole stays listed.
 // True only when the folder is no longer there afterwards.

@@ -143,6 +143,39 @@ bool copyFile(const std::wstring& from, const std::wstring& to) {
     return CopyFileW(sysPath(from, scratchFrom), sysPath(to, scratchTo), FALSE) != 0;
 }
 
+bool readFileBytes(const std::wstring& path, std::string& bytes) {
+    bytes.clear();
+    std::wstring scratch;
+    FileHandle file(CreateFileW(sysPath(path, scratch), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > MAXDWORD) return false;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+        return false;
+    return got == bytes.size();
+}
+
+bool createFileWith(const std::wstring& path, const std::string& bytes, std::uint32_t attributes) {
+    if (bytes.size() > MAXDWORD) return false;
+    std::wstring scratch;
+    const wchar_t* const sys = sysPath(path, scratch);
+    {
+        FileHandle file(
+            CreateFileW(sys, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD written = 0;
+        if (!bytes.empty() &&
+            !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+            return false;
+        if (written != bytes.size() || !CloseHandle(file.release())) return false;
+    }
+    return attributes == 0 || SetFileAttributesW(sys, attributes) != 0;
+}
+
 bool deleteFile(const std::wstring& path) {
     std::wstring scratch;
     return DeleteFileW(sysPath(path, scratch)) != 0;

@@ -67,7 +67,13 @@ inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 inline constexpr std::uint32_t kAttrInvalid = 0xFFFFFFFF;
 
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+
 bool copyFile(const std::wstring& from, const std::wstring& to); // replaces an existing target
+// The whole content of a file; false when it cannot be read.
+bool readFileBytes(const std::wstring& path, std::string& bytes);
+// Makes a file that is not there yet with these bytes, then gives it these attributes; false on a failure.
+bool createFileWith(const std::wstring& path, const std::string& bytes, std::uint32_t attributes);
 bool deleteFile(const std::wstring& path);
 std::uint32_t fileAttributes(const std::wstring& path); // kAttrInvalid when it cannot be read
 bool setFileAttributes(const std::wstring& path, std::uint32_t attributes);

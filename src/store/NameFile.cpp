@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,43 @@ void writeAll(HANDLE file, const std::string& content) {
     if (written != content.size()) throw IoError(ERROR_WRITE_FAULT);
 }
 
+// FILE_RENAME_INFO with the Flags of the FileRenameInfoEx class, which the headers for older Windows lack.
+struct RenameInfoEx {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;
+    WCHAR fileName[1];
+};
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// One rename of temp onto target. The POSIX rename (Windows 10 on NTFS) also replaces a name file another
+// instance is reading, since the readers share it for deletion; where the system or the volume does not know
+// it (older Windows, FAT, Wine), the classic rename, which a reader of the old file stops.
+void replaceByRename(const std::wstring& temp, const std::wstring& target) {
+    {
+        FileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
+            const DWORD nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+            // In 8-byte units, so the structure's handle is aligned.
+            std::vector<std::uint64_t> buffer((sizeof(RenameInfoEx) + nameBytes + 7) / 8);
+            auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+            info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+            info->fileNameLength = nameBytes;
+            std::copy(target.begin(), target.end(), info->fileName);
+            if (SetFileInformationByHandle(file.get(), kFileRenameInfoEx, info,
+                                           static_cast<DWORD>(buffer.size() * 8)))
+                return;
+        }
+    }
+    // Whatever stopped that rename, the classic one is tried too, and its error is the one told.
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw IoError(GetLastError());
+}
+
 } // namespace
 
 void setNameFileWriteFailure(std::int64_t afterBytes) {
@@ -115,6 +153,14 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
     const DWORD kept = existing == INVALID_FILE_ATTRIBUTES || (existing & FILE_ATTRIBUTE_DIRECTORY) != 0
                            ? 0
                            : existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    // A new copy's folder is listed for as long as it has a name file: made empty first, the folder stays a
+    // listed copy (without a name) the user can delete, whatever ends this write.
+    if (existing == INVALID_FILE_ATTRIBUTES) {
+        FileHandle empty(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!empty && GetLastError() != ERROR_FILE_EXISTS) throw IoError(GetLastError());
+        if (empty && !CloseHandle(empty.release())) throw IoError(GetLastError());
+    }
     // One left by a run that was ended half-way may carry other attributes, which CREATE_ALWAYS refuses.
     if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES) {
         SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -131,8 +177,7 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
     // A failed close of a written file can mean lost data, so it is checked too.
     if (!CloseHandle(file.release())) throw IoError(GetLastError());
     // One rename: a reader sees the old file or the new one, never a part of either.
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw IoError(GetLastError());
+    replaceByRename(temp, target);
     guard.release();
 }
 
@@ -142,8 +187,9 @@ TNameFile::~TNameFile() {
 
 void TNameFile::open(const std::wstring& path) {
     if (handle_) close();
-    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion too, so another instance replacing the file by a rename is not stopped by a read.
+    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
     handle_ = h;
     buffer_.clear();

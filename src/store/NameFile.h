@@ -7,7 +7,8 @@
 
 // Replaces the file whole or not at all: line 1 and line 2 go to "<path>.tmp" beside it, which then takes the
 // old file's place (and its hidden and system bits) in one rename. On a failure the old file stays as it was
-// and the temporary one is removed.
+// and the temporary one is removed. Where there was no name file, an empty one is made first and stays on a
+// failure, so the folder is still a listed copy.
 void writeNameFile(const std::wstring& path, const std::wstring& name, const std::wstring& descr);
 // Tests: from now on every write of a name file fails after this many bytes, as on a full disk; a negative
 // count removes the failure.

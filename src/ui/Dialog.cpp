@@ -89,6 +89,30 @@ bool TForm2::anyButtonShown() const {
     return false;
 }
 
+namespace {
+
+// The dialog whose task is walking its tree, for the walk's reports; nullptr between walks.
+TForm2* runningDialog = nullptr;
+
+// The folder walks take a plain function; the report goes to the dialog whose task is running.
+void reportToDialog(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
+    if (runningDialog) runningDialog->reportProgress(percent, filesTotal, filesDone);
+}
+
+// Makes dialog the one the reports go to while it lives.
+class RunningTask {
+  public:
+    explicit RunningTask(TForm2& dialog) : outer_(runningDialog) { runningDialog = &dialog; }
+    ~RunningTask() { runningDialog = outer_; }
+    RunningTask(const RunningTask&) = delete;
+    RunningTask& operator=(const RunningTask&) = delete;
+
+  private:
+    TForm2* outer_;
+};
+
+} // namespace
+
 void TForm2::runTask() {
     // From here until "OK" appears no button is visible, so the presses that the progress reports deliver
     // find nothing to press and the task cannot start again from inside itself.
@@ -96,10 +120,13 @@ void TForm2::runTask() {
     dialogButtons->Buttons[noButton].Visible = false;
     // What the window system costs now is measured afresh for every task.
     progressFrame_.reset();
-    if (pendingTask == ptDelete)
-        runDeleteTask();
-    else if (pendingTask == ptCopy)
-        runCopyTask();
+    if (task_) {
+        const RunningTask running(*this);
+        if (pendingTask == ptDelete)
+            runDeleteTask();
+        else if (pendingTask == ptCopy)
+            runCopyTask();
+    }
     // The closing text and "OK" show as soon as the bytes reach 100 percent, which can be before the last
     // (empty) files are handled; an "OK" pressed then must not close the error of a file that failed after.
     if (windowType == wtMessage) setModalResult(0);
@@ -155,7 +182,12 @@ void TForm2::FormDestroy() {
     counterBottom_ = 0;
 }
 
-void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
+void TForm2::InitWindow(std::int8_t WT, std::int8_t PT, DialogTask* task) {
+    task_ = WT == wtTask ? task : nullptr;
+    configure(WT, PT);
+}
+
+void TForm2::configure(std::int8_t WT, std::int8_t PT) {
     if (!dialogButtons) return;
     std::vector<MCButton>& buttons = dialogButtons->Buttons;
     for (MCButton& b : buttons)
@@ -176,10 +208,10 @@ void TForm2::InitWindow(std::int8_t WT, std::int8_t PT) {
     case wtTask: {
         std::int64_t bytes = 0; // only the file count is shown
         // Counted as the task will walk it, so the first report carries the same total.
-        if (PT == ptDelete)
-            measureDeleteTree(taskSource, bytes, progressTotal);
-        else
-            measureDir(taskSource, bytes, progressTotal);
+        if (task_ && PT == ptDelete)
+            measureDeleteTree(task_->taskSource, bytes, progressTotal);
+        else if (task_)
+            measureDir(task_->taskSource, bytes, progressTotal);
         buttons[yesButton].Visible = true;
         buttons[noButton].Visible = true;
         buttons[okButton].X = 225;
@@ -428,39 +460,33 @@ void TForm2::pressDialogButton(bool isKey, WORD Key) {
     }
 }
 
-namespace {
-
-// The folder walks take a plain function; the report goes to the one dialog, whose task is running.
-void reportToDialog(std::uint8_t percent, std::int64_t filesTotal, std::int64_t filesDone) {
-    Form2->reportProgress(percent, filesTotal, filesDone);
-}
-
-} // namespace
-
 void TForm2::showFailure(const std::wstring& text) {
     // Presses made while the task ran are delivered while no button shows, so none of them closes the error
     // before it was seen.
     tk::Application.processMessages();
     dialogText = text;
-    InitWindow(wtMessage, ptNone);
+    // The task keeps its outcome for the command that opened it.
+    configure(wtMessage, ptNone);
 }
 
 void TForm2::runCopyTask() {
+    if (!task_) return;
+    DialogTask& task = *task_;
     dialogText = L"Trwa tworzenie kopii gry...";
     const std::wstring store = storeFolder();
-    const std::wstring target = joinPath(store, taskTarget);
+    const std::wstring target = joinPath(store, task.taskTarget);
     // Made only when this task's own creation of the folder succeeded: a folder of that name that appeared
     // after the command checked it, even during the count, belongs to someone else.
-    taskTargetMade = false;
+    task.taskTargetMade = false;
     bool ok;
-    if (taskFromDefault) {
-        taskTargetMade = createFolder(target);
-        ok = taskTargetMade && copyDir(taskSource, target, L".minecraft", reportToDialog);
+    if (task.taskFromDefault) {
+        task.taskTargetMade = createFolder(target);
+        ok = task.taskTargetMade && copyDir(task.taskSource, target, L".minecraft", reportToDialog);
     } else {
         // A copy folder removed from outside would give an empty copy that looks whole; the default entry's
         // .minecraft may be missing, a copy folder may not.
-        ok = folderExists(taskSource) &&
-             copyDir(taskSource, store, taskTarget, reportToDialog, &taskTargetMade);
+        ok = folderExists(task.taskSource) && copyDir(task.taskSource, store, task.taskTarget, reportToDialog,
+                                                      &task.taskTargetMade, MissingSource::Fails);
     }
     if (ok) return;
     // What was copied so far stays: the user may still want it.
@@ -469,14 +495,24 @@ void TForm2::runCopyTask() {
 }
 
 void TForm2::runDeleteTask() {
+    if (!task_) return;
     dialogText = L"Trwa usuwanie kopii gry...";
-    if (deleteDir(taskSource, reportToDialog)) return;
+    if (deleteDir(task_->taskSource, reportToDialog)) return;
     showFailure(L"BŁĄD: Z jakiegoś powodu nie udało się usunąć wszystkich plików.");
     FormPaint();
 }
 
-int showDialog(const std::wstring& text, std::int8_t WT, std::int8_t PT) {
+int showDialog(const std::wstring& text, std::int8_t WT) {
     Form2->dialogText = text;
-    Form2->InitWindow(WT, PT);
+    Form2->InitWindow(WT, ptNone);
     return Form2->showModal();
+}
+
+int showTask(const std::wstring& question, DialogTask& task, std::int8_t PT) {
+    Form2->dialogText = question;
+    Form2->InitWindow(wtTask, PT, &task);
+    const int result = Form2->showModal();
+    // The task is the caller's again; the window keeps no pointer to it.
+    Form2->task_ = nullptr;
+    return result;
 }

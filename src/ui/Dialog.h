@@ -17,6 +17,19 @@ enum : std::int8_t { ptNone = 0, ptDelete = 1, ptCopy = 2 };
 // Results of the modal show.
 enum : int { resultOK = 1, resultYes = 2, resultNo = -1 };
 
+// What a copy or delete task works on, filled by the command that opens the task window, and what it did. It
+// stays the command's: the dialog works on it only while the task window it was given to is open.
+struct DialogTask {
+    // The folder whose tree the task copies or deletes.
+    std::wstring taskSource;
+    // The name of the new copy's folder in the store.
+    std::wstring taskTarget;
+    bool taskFromDefault = false;
+    // The copy task made the folder minecrafts\<taskTarget> itself (false when it was taken meanwhile): only
+    // then may the command write the new copy's name file into it.
+    bool taskTargetMade = false;
+};
+
 class TForm2 : public tk::TWindow {
   public:
     explicit TForm2(TResources& resources) : resources_(resources) {}
@@ -29,20 +42,15 @@ class TForm2 : public tk::TWindow {
     std::int64_t progressTotal = 0;
     std::int64_t progressDone = 0;
     std::wstring dialogText;
-    // What the copy and delete tasks work on, filled by the command that opens the task window.
-    std::wstring taskSource;
-    std::wstring taskTarget;
-    bool taskFromDefault = false;
-    // The copy task made the folder minecrafts\<taskTarget> itself (false when it was taken meanwhile): only
-    // then may the command write the new copy's name file into it.
-    bool taskTargetMade = false;
     std::unique_ptr<TMCButtons> dialogButtons;
     std::unique_ptr<tk::TBitmap> dialogBuffer;
     // Number of modal shows so far; lets test drivers tell one opening from the next.
     int dialogOpenings = 0;
 
     void FormPaint();
-    void InitWindow(std::int8_t WT, std::int8_t PT);
+    // Configures the dialog for its next opening. A task window works on task, which must outlive the opening:
+    // its source is counted now and the task runs on "Tak". Other windows take no task.
+    void InitWindow(std::int8_t WT, std::int8_t PT, DialogTask* task = nullptr);
     void FormCreate();
     void FormDestroy();
     void FormMouseMove(int X, int Y);
@@ -58,6 +66,8 @@ class TForm2 : public tk::TWindow {
     void pressDialogButton(bool isKey, WORD Key);
     void runCopyTask();
     void runDeleteTask();
+    // The task of the current opening; nullptr when it is no task window.
+    const DialogTask* task() const { return task_; }
 
   protected:
     void onCreate() override;
@@ -73,6 +83,8 @@ class TForm2 : public tk::TWindow {
     void onCloseCommand() override;
 
   private:
+    friend int showTask(const std::wstring& question, DialogTask& task, std::int8_t PT);
+
     // The tiled background with the dialog's text drawn over it. A task repaints after every file while only
     // its bar and counter change, so the tiles are laid and the text is set once per text and size, and each
     // repaint starts from a copy of this picture.
@@ -89,11 +101,14 @@ class TForm2 : public tk::TWindow {
     bool isShown(int index) const;
     bool anyButtonShown() const;
     bool onlyProgressChanged() const;
+    // InitWindow's work, also for a running task that turns into a message and keeps its task.
+    void configure(std::int8_t WT, std::int8_t PT);
     void runTask();
     // A task that failed: the error and "OK" instead of the running text.
     void showFailure(const std::wstring& text);
 
     TResources& resources_;
+    DialogTask* task_ = nullptr;
     TextLayer layer_;
     // Set by a whole repaint of a running task (no button shown, the text in the layer): until something else
     // is painted, the window differs from the next whole repaint only where the counter and the bar are.
@@ -122,5 +137,7 @@ extern std::unique_ptr<TForm2> Form2;
 void createDialog(TResources& resources);
 void destroyDialog();
 
-// The usual three steps: dialogText = text, Form2->InitWindow(WT, PT), show modally; returns the result.
-int showDialog(const std::wstring& text, std::int8_t WT, std::int8_t PT = ptNone);
+// The usual three steps: dialogText = text, Form2->InitWindow(WT, ptNone), show modally; returns the result.
+int showDialog(const std::wstring& text, std::int8_t WT);
+// The same for a task window over task (PT ptCopy or ptDelete), which holds the task's outcome afterwards.
+int showTask(const std::wstring& question, DialogTask& task, std::int8_t PT);

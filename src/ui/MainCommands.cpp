@@ -110,18 +110,16 @@ void TForm1::commandCopy() {
         return;
     }
     const std::wstring name = entry->Name;
-    TForm2& dialog = *Form2;
-    dialog.taskFromDefault = selectedIndex == 1;
-    dialog.taskTarget = texts->folderName;
-    dialog.taskSource =
-        dialog.taskFromDefault ? joinPath(entry->dirPath, L".minecraft") : copyFolderOf(*entry);
+    DialogTask task;
+    task.taskFromDefault = selectedIndex == 1;
+    task.taskTarget = texts->folderName;
+    task.taskSource = task.taskFromDefault ? joinPath(entry->dirPath, L".minecraft") : copyFolderOf(*entry);
 
-    dialog.taskTargetMade = false;
-    if (showDialog(L"Czy na pewno chcesz skopiować \"" + name + L"\"?", wtTask, ptCopy) == resultNo) return;
+    if (showTask(L"Czy na pewno chcesz skopiować \"" + name + L"\"?", task, ptCopy) == resultNo) return;
     refreshList(copyList, true);
     // Also after a copy that did not get every file: what arrived is a copy and gets its own name file. A
     // folder the task did not make (one of that name appeared meanwhile) is another copy's and keeps its own.
-    if (!dialog.taskTargetMade) return;
+    if (!task.taskTargetMade) return;
     writeCopyInfo(copyList, joinPath(storeFolder(), texts->folderName), texts->displayName, texts->descr);
 }
 
@@ -168,8 +166,9 @@ void TForm1::commandDelete() {
         return;
     }
     const std::wstring question = L"Czy na pewno chcesz usunąć \"" + entry->Name + L"\"?";
-    Form2->taskSource = copyFolderOf(*entry);
-    showDialog(question, wtTask, ptDelete);
+    DialogTask task;
+    task.taskSource = copyFolderOf(*entry);
+    showTask(question, task, ptDelete);
     // Whatever the answer: after a "Nie" the list is still rebuilt from disk.
     refreshList(copyList, true);
 }

@@ -41,10 +41,8 @@ void DialogFixture::TearDown() {
 void DialogFixture::openTask(std::int8_t task, const std::wstring& source, const std::wstring& target,
                              const std::wstring& question, bool fromDefault) {
     Form2->dialogText = question;
-    Form2->taskSource = source;
-    Form2->taskTarget = target;
-    Form2->taskFromDefault = fromDefault;
-    Form2->InitWindow(wtTask, task);
+    openedTask = DialogTask{source, target, fromDefault};
+    Form2->InitWindow(wtTask, task, &openedTask);
 }
 
 void DialogFixture::showRunningCopy() {

@@ -3,6 +3,7 @@
 // empty store, and the window's pixels as they stand on the screen.
 #include "TempTree.h"
 
+#include "ui/Dialog.h"
 #include "ui/toolkit/Window.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +28,6 @@ class DialogFixture : public testing::Test {
 
     TempTree tree;
     std::wstring store;
+    // What the window openTask opened works on, and the task's outcome.
+    DialogTask openedTask;
 };

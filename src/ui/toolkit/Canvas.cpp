@@ -246,24 +246,17 @@ void TBitmap::release() {
     height_ = 0;
 }
 
-int pointsToPixels(int points) {
-    static const int pixelsPerInch = [] {
-        HDC screen = GetDC(nullptr);
-        int ppi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen) ReleaseDC(nullptr, screen);
-        return ppi > 0 ? ppi : 96;
-    }();
-    return MulDiv(points, pixelsPerInch, 72);
-}
+int pointsToPixels(int points, int dpi) { return MulDiv(points, dpi, 72); }
 
-HFONT cachedFont(const std::wstring& face, int points) {
-    auto key = std::make_pair(face, points);
+HFONT cachedFont(const std::wstring& face, int points, int dpi) {
+    const int pixels = pointsToPixels(points, dpi);
+    auto key = std::make_pair(face, pixels);
     auto& cache = fontCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
 
     LOGFONTW lf{};
-    lf.lfHeight = -pointsToPixels(points);
+    lf.lfHeight = -pixels;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;

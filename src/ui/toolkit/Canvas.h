@@ -3,6 +3,8 @@
 // Every bitmap is a 32-bit top-down DIB section, so its pixels can be read back directly.
 #include <windows.h>
 
+#include "ui/toolkit/Scale.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,6 +91,7 @@ public:
     TColor pixel(int x, int y) const;
     // Row-major 0x00RRGGBB pixels, width() * height() of them; null when empty.
     const std::uint32_t* bits() const { return bits_; }
+    std::uint32_t* bits() { return bits_; }
 
 private:
     void release();
@@ -100,10 +103,11 @@ private:
     TCanvas canvas_;
 };
 
-// Pixel height of a font of the given point size on the screen (12 pt is 16 px at 96 dpi).
-int pointsToPixels(int points);
-// Cached font for (face, size); created on first use and kept for the process.
-HFONT cachedFont(const std::wstring& face, int points);
+// Pixel height of a font of the given point size at a dpi; in design units by default (12 pt is 16 px), whatever
+// the display's scale, since the picture is enlarged afterwards.
+int pointsToPixels(int points, int dpi = kDesignDpi);
+// Cached font for (face, size, dpi); created on first use and kept for the process.
+HFONT cachedFont(const std::wstring& face, int points, int dpi = kDesignDpi);
 // Frees the cached fonts; the next use creates them again.
 void releaseCachedFonts();
 

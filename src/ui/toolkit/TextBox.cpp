@@ -27,11 +27,42 @@ void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, in
     top_ = newTop;
     width_ = newWidth;
     height_ = newHeight;
-    hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, left_, top_, width_,
-                            height_, parent.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    parent_ = &parent;
+    hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
+                            parent.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SetPropW(hwnd_, kTextBoxProp, this);
     SetWindowSubclass(hwnd_, editProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    place();
     setBackground(backColor_);
+}
+
+// The control covers exactly the device pixels that show the design rectangle, so the frame the parent
+// paints around the design rectangle sits around the control at every scale.
+void TTextBox::place() {
+    if (!hwnd_ || !parent_) return;
+    const TScale& s = parent_->scale();
+    const int x = s.deviceEdge(left_), y = s.deviceEdge(top_);
+    SetWindowPos(hwnd_, nullptr, x, y, s.deviceEdge(left_ + width_) - x, s.deviceEdge(top_ + height_) - y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TTextBox::applyFont() {
+    if (!hwnd_ || !parent_ || face_.empty()) return;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(face_, points_, parent_->scale().dpi())),
+                 TRUE);
+}
+
+void TTextBox::followScaleOf(const TWindow& parent) {
+    EnumChildWindows(
+        parent.handle(),
+        [](HWND child, LPARAM) -> BOOL {
+            if (auto* box = static_cast<TTextBox*>(GetPropW(child, kTextBoxProp))) {
+                box->place();
+                box->applyFont();
+            }
+            return TRUE;
+        },
+        0);
 }
 
 void TTextBox::show() { ShowWindow(hwnd_, SW_SHOW); }
@@ -50,7 +81,9 @@ void TTextBox::setText(const std::wstring& value) { SetWindowTextW(hwnd_, value.
 
 void TTextBox::setFont(const std::wstring& face, int points, COLORREF color) {
     textColor_ = color;
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(face, points)), TRUE);
+    face_ = face;
+    points_ = points;
+    applyFont();
 }
 
 void TTextBox::setBackground(COLORREF color) {
@@ -61,7 +94,7 @@ void TTextBox::setBackground(COLORREF color) {
 
 void TTextBox::setLeft(int newLeft) {
     left_ = newLeft;
-    SetWindowPos(hwnd_, nullptr, left_, top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    place();
 }
 
 HBRUSH TTextBox::colorsFor(HWND child, HDC dc) {

@@ -18,6 +18,9 @@ namespace {
 const wchar_t* const kWindowClass = L"TarrowinWindow";
 // The repaints after a show (WineQuirks.h) go by this timer.
 constexpr UINT_PTR kShowRepaintTimer = 0x7A11; // reserved for this in every TWindow
+// The scale messages of Windows 8.1 and 10, beyond the headers of the oldest system the program runs on.
+constexpr UINT kDpiChanged = 0x02E0;       // WM_DPICHANGED
+constexpr UINT kGetDpiScaledSize = 0x02E4; // WM_GETDPISCALEDSIZE
 
 void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
@@ -69,11 +72,16 @@ TWindow::~TWindow() {
 void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     registerWindowClass(windowProc);
     style_ = style;
-    RECT r{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(style));
+    // Made at the system's scale; the monitor it lands on may have another, known once the window exists.
+    scale_ = TScale(dpiForWindow(nullptr));
+    const SIZE outer = outerSizeAt(clientWidth, clientHeight, scale_.dpi());
     // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us.
     CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), CW_USEDEFAULT, CW_USEDEFAULT,
-                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                    outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (hwnd_) {
+        scale_ = TScale(dpiForWindow(hwnd_));
+        setClientSize(clientWidth, clientHeight);
+    }
     try {
         onCreate();
         created_ = true;
@@ -130,15 +138,40 @@ void TWindow::setBounds(int newLeft, int newTop, int newWidth, int newHeight) {
     SetWindowPos(hwnd_, nullptr, newLeft, newTop, newWidth, newHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int TWindow::clientWidth() const { return clientRect(hwnd_).right; }
-int TWindow::clientHeight() const { return clientRect(hwnd_).bottom; }
+int TWindow::clientWidth() const { return scale_.designExtent(clientRect(hwnd_).right); }
+int TWindow::clientHeight() const { return scale_.designExtent(clientRect(hwnd_).bottom); }
+
+SIZE TWindow::outerSizeAt(int designWidth, int designHeight, int dpi) const {
+    const TScale at(dpi);
+    return outerSizeFor(SIZE{at.toDevice(designWidth), at.toDevice(designHeight)}, frameStyle(style_),
+                        frameExStyle(style_), dpi);
+}
 
 void TWindow::setClientSize(int newWidth, int newHeight) {
-    RECT r{0, 0, newWidth, newHeight};
-    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SIZE outer = outerSizeAt(newWidth, newHeight, scale_.dpi());
+    if (!IsIconic(hwnd_)) {
+        // The frame as the system draws it now: a per-monitor window of the first kind keeps its frame at the
+        // system's scale, which no calculation for the window's scale would give.
+        const RECT frame = windowRect(hwnd_), client = clientRect(hwnd_);
+        outer = SIZE{scale_.toDevice(newWidth) + (frame.right - frame.left) - client.right,
+                     scale_.toDevice(newHeight) + (frame.bottom - frame.top) - client.bottom};
+    }
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Windows suggests the new place and size; the size kept in design units (WM_GETDPISCALEDSIZE) makes a
+// window moved to another monitor and back return to the size it had.
+void TWindow::takeScale(int dpi, const RECT& suggested) {
+    scale_ = TScale(dpi);
+    enlarged_ = TBitmap();
+    TTextBox::followScaleOf(*this);
+    const RECT before = clientRect(hwnd_);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A new size has repainted the window at the new scale already; the same device size may now stand for
+    // another size in design units.
+    const RECT after = clientRect(hwnd_);
+    if (created_ && after.right == before.right && after.bottom == before.bottom) onResize();
 }
 
 bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
@@ -152,8 +185,14 @@ void TWindow::blit(const TBitmap& bitmap) { blit(bitmap, RECT{0, 0, bitmap.width
 void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
     if (!hwnd_ || bitmap.empty() || area.right <= area.left || area.bottom <= area.top) return;
     HDC dc = GetDC(hwnd_);
-    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, bitmap.canvas().handle(),
-           area.left, area.top, SRCCOPY);
+    if (scale_.identity()) {
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, bitmap.canvas().handle(),
+               area.left, area.top, SRCCOPY);
+    } else {
+        const RECT device = enlarge(bitmap, area, enlarged_, scale_);
+        BitBlt(dc, device.left, device.top, device.right - device.left, device.bottom - device.top,
+               enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
+    }
     ReleaseDC(hwnd_, dc);
 }
 
@@ -255,6 +294,7 @@ LRESULT CALLBACK TWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        followScaleInFrame(hwnd);
     } else {
         self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
@@ -276,8 +316,9 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 
     if (Application.MainForm == this && Application.mainFormMessage(msg, wParam)) return 0;
 
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
+    // The handlers hit-test the picture in design units: the design pixel drawn under the pointer.
+    const int x = scale_.toDesign(GET_X_LPARAM(lParam));
+    const int y = scale_.toDesign(GET_Y_LPARAM(lParam));
     switch (msg) {
     case WM_ERASEBKGND:
         return 1; // every paint covers the whole client area from the off-screen bitmap
@@ -294,19 +335,28 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
         SIZE minimum = minTrackSize();
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, minimum.cx);
-        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, minimum.cy);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, scale_.toDevice(minimum.cx));
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, scale_.toDevice(minimum.cy));
         return 0;
     }
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (created_ && !(pos->flags & SWP_NOSIZE) && !IsIconic(hwnd_)) {
             bool resize = true;
-            onCanResize(pos->cx, pos->cy, resize);
+            onCanResize(scale_.toDesign(pos->cx), scale_.toDesign(pos->cy), resize);
             if (!resize) pos->flags |= SWP_NOSIZE;
         }
         return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
+    case kGetDpiScaledSize: {
+        if (IsIconic(hwnd_)) break; // a minimised window's restored size is the system's to scale
+        const int dpi = LOWORD(wParam);
+        *reinterpret_cast<SIZE*>(lParam) = outerSizeAt(clientWidth(), clientHeight(), dpi);
+        return TRUE;
+    }
+    case kDpiChanged:
+        takeScale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_KEYDOWN:
         onKeyDown(static_cast<WORD>(wParam));
         return 0;

@@ -21,6 +21,8 @@ enum class FrameStyle {
 
 // A top-level window whose events reach the virtual handlers below. Handlers never let an exception
 // out: the dispatch catches it and shows the application's error report.
+// The client area, the pointer positions the handlers get and the sizes they set are in design units (the
+// design's 96-dpi pixels); the window's place and outer size on the screen are in device pixels.
 class TWindow {
 public:
     TWindow() = default;
@@ -28,7 +30,8 @@ public:
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
 
-    // Creates the (hidden) window with the given client size; runs onCreate, then onResize.
+    // Creates the (hidden) window with the given client size, at the scale of the monitor it is on; runs
+    // onCreate, then onResize.
     void create(FrameStyle style, int clientWidth, int clientHeight);
     void destroy(); // runs onDestroy, then destroys the window
     HWND handle() const { return hwnd_; }
@@ -49,12 +52,15 @@ public:
     int clientWidth() const;
     int clientHeight() const;
     void setClientSize(int width, int height);
+    // The window's scale: the system's at its creation, then the one each WM_DPICHANGED gives.
+    const TScale& scale() const { return scale_; }
 
     bool focused() const; // this window holds the keyboard focus
     void setFocus();
     bool minimized() const;
     void invalidate();
-    // Copies a whole off-screen bitmap onto the client area at (0, 0) in one step.
+    // Copies a whole off-screen bitmap of design units onto the client area at (0, 0) in one step, enlarged to
+    // the window's scale.
     void blit(const TBitmap& bitmap);
     // Copies only one rectangle of such a bitmap to the same place in the client area.
     void blit(const TBitmap& bitmap, const RECT& area);
@@ -76,9 +82,9 @@ protected:
     virtual void onDestroy() {}
     virtual void onPaint() {}
     virtual void onResize() {}
-    // Asked before the window takes a new outer size; set resize to false to refuse it.
+    // Asked before the window takes a new outer size (in design units); set resize to false to refuse it.
     virtual void onCanResize(int /*newWidth*/, int /*newHeight*/, bool& /*resize*/) {}
-    // The smallest outer size a drag of the frame may reach (the same limit onCanResize keeps).
+    // The smallest outer size a drag of the frame may reach, in design units (the limit onCanResize keeps).
     virtual SIZE minTrackSize() const { return SIZE{0, 0}; }
     virtual void onKeyDown(WORD /*key*/) {}
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
@@ -103,6 +109,8 @@ private:
     void watchLeave();
     void repaintSoonAfterShow(UINT delayMs);
     void repaintWithChildren();
+    SIZE outerSizeAt(int clientWidth, int clientHeight, int dpi) const;
+    void takeScale(int dpi, const RECT& suggested);
 
     HWND hwnd_ = nullptr;
     FrameStyle style_ = FrameStyle::Sizeable;
@@ -110,6 +118,8 @@ private:
     bool inModal_ = false;
     bool created_ = false;
     UINT showRepaintDelay_ = 0; // the next wait before the picture is sent again after a modal show; 0: none
+    TScale scale_;
+    TBitmap enlarged_; // the picture at the window's scale, on its way to the screen; unused at 96 dpi
 };
 
 // A borderless single-line EDIT control on a window.
@@ -120,6 +130,7 @@ public:
     TTextBox(const TTextBox&) = delete;
     TTextBox& operator=(const TTextBox&) = delete;
 
+    // Place and size in the parent's design units; the control itself sits at the parent's scale.
     void create(TWindow& parent, int left, int top, int width, int height);
     HWND handle() const { return hwnd_; }
     void show();
@@ -128,6 +139,7 @@ public:
     void setFocus();
     std::wstring text() const;
     void setText(const std::wstring& text);
+    // The font is made at the parent's scale, so typed text is as large as the painted text around it.
     void setFont(const std::wstring& face, int points, COLORREF color);
     void setBackground(COLORREF color);
     int left() const { return left_; }
@@ -143,10 +155,17 @@ public:
     // What the parent window answers when the EDIT control child asks for its colours: the box's text and
     // background colours set on dc, and its background brush; nullptr when child is no text box.
     static HBRUSH colorsFor(HWND child, HDC dc);
+    // The text boxes on parent take its new scale: place, size and font.
+    static void followScaleOf(const TWindow& parent);
 
 private:
     static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void place();
+    void applyFont();
     HWND hwnd_ = nullptr;
+    const TWindow* parent_ = nullptr;
+    std::wstring face_;
+    int points_ = 0;
     gdi_object<HBRUSH> background_;
     COLORREF textColor_ = 0xFFFFFF;
     COLORREF backColor_ = 0;

@@ -3,7 +3,7 @@
 # and build everything it needs, whatever the commands before it left in the CMake cache. The scripts run for
 # real up to their build; there a stand-in for cmake lists every target that the build would make (from the
 # target graph of the Makefiles that the configure step wrote) and ends the script, before any display or Wine.
-# Usage: bash tests/order_check.sh SOURCE_DIR BUILD_DIR
+# Usage: bash tests/checks/order_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 SRC=${1:?source folder}
 
@@ -46,8 +46,8 @@ export -f cmake
 failures=0
 fail() { echo "order_check: FAIL: $*"; failures=$((failures + 1)); }
 names() { for f in "$@"; do [ -e "$f" ] && basename "${f%.*}"; done; }
-tests=$(names "$SRC"/tests/*_test.cpp)
-checks=$(names "$SRC"/tests/*_check.sh)
+tests=$(names "$SRC"/tests/unit/*_test.cpp "$SRC"/tests/windows/*_test.cpp)
+checks=$(names "$SRC"/tests/checks/*_check.sh "$SRC"/tests/windows/*_check.sh "$SRC"/tests/e2e/*_check.sh)
 helpers=$(names "$SRC"/tests/helpers/*.cpp)
 benches=$(names "$SRC"/bench/*_bench.cpp)
 

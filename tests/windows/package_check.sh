@@ -3,7 +3,7 @@
 # by the commit; the zip holds one folder Tarrowin\ with the stripped exe, the guide and their sums; the symbol
 # file beside it belongs to that exe; the guide names every text the program can show; and the exe unpacked into
 # an empty folder starts under Wine and opens its main window there (and makes its store folder beside itself).
-# Usage: bash tests/package_check.sh SOURCE_DIR BUILD_DIR   (on the test display, in the test Wine prefix)
+# Usage: bash tests/windows/package_check.sh SOURCE_DIR BUILD_DIR   (on the test display, in the test Wine prefix)
 set -uo pipefail
 SRC=${1:?source folder}
 BUILD=${2:?build folder}

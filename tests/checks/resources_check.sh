@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the resources of the built Tarrowin.exe with tools that share no code with the program or with
 # tools/gen_assets.py: wrestool and icotool (icoutils), fc-scan (fontconfig), soxi (sox), identify (ImageMagick).
-# Usage: bash tests/resources_check.sh SOURCE_DIR BUILD_DIR
+# Usage: bash tests/checks/resources_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 SRC=${1:?source folder}
 EXE=${2:?build folder}/Tarrowin.exe

@@ -1,7 +1,6 @@
 // The store on disk and its list: the default entry, the scan of the store folder, the name file in the
-// system's code page, sizes in megabytes, and an input/output failure that stops a refresh.
-#include "DialogDriver.h"
-#include "LookFixture.h"
+// system's code page, sizes in megabytes, and an input/output failure that stops a refresh. No window: a
+// recording host stands in for the program around the store.
 #include "TempTree.h"
 
 #include "store/CopyList.h"
@@ -9,11 +8,7 @@
 #include "store/FileSystem.h"
 #include "store/IoError.h"
 #include "store/NameFile.h"
-#include "ui/Dialog.h"
-#include "ui/MainWindow.h"
-#include "ui/Resources.h"
-#include "ui/StoreLink.h"
-#include "ui/toolkit/Window.h"
+#include "store/StoreHost.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,6 +17,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +38,19 @@ void setEnv(const wchar_t* name, const std::optional<std::wstring>& value) {
     SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
 }
 
+// Writes down what the store says to the user; answers every question "Nie".
+class RecordingHost final : public TStoreHost {
+public:
+    std::vector<std::wstring> said;
+
+    bool ask(const std::wstring& text, Prompt) override {
+        said.push_back(text);
+        return false;
+    }
+    void listChanged(const TMCList&, bool) override {}
+    void launch(TMCList&, int) override {}
+};
+
 // A program folder of its own with a store in it, and an APPDATA beside it.
 class StoreTest : public testing::Test {
 protected:
@@ -49,15 +59,14 @@ protected:
         setProgramFolderOverride(tree.root());
         SetEnvironmentVariableW(L"APPDATA", tree.makeDir(L"appdata").c_str());
         tree.makeDir(L"minecrafts");
-        // The list and the selection are the main window's; its object is enough, with no window made.
-        Form1 = std::make_unique<TForm1>(lookResources());
-        installWindowsHosts();
-        Form1->selectedIndex = 0;
+        installStoreHost(&host);
     }
     void TearDown() override {
-        Form1.reset();
+        installStoreHost(nullptr);
         setProgramFolderOverride(L"");
         setEnv(L"APPDATA", savedAppData_);
+        // Nothing here is a reason to speak to the user.
+        EXPECT_EQ(host.said, std::vector<std::wstring>{});
     }
 
     std::wstring store() const { return tree.path(L"minecrafts"); }
@@ -65,11 +74,13 @@ protected:
         tree.makeFile(L"minecrafts\\" + dirName + L"\\name", nameFile);
     }
     const MCDir* entry(const std::wstring& dirName) const {
-        const std::int32_t i = Form1->copyList.find(store(), dirName);
-        return i < 0 ? nullptr : &Form1->copyList.Items[static_cast<std::size_t>(i)];
+        const std::int32_t i = copyList.find(store(), dirName);
+        return i < 0 ? nullptr : &copyList.Items[static_cast<std::size_t>(i)];
     }
 
     TempTree tree;
+    RecordingHost host;
+    TMCList copyList;
 
 private:
     std::optional<std::wstring> savedAppData_;
@@ -85,16 +96,16 @@ TEST_F(StoreTest, ListsTheDefaultEntryFirstThenOnlyVisibleFoldersWithANameFile) 
     tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j domy\x9Clny\r\nopis\r\n");
     tree.makeFile(L"minecrafts\\plik", "Plik\r\n");
 
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
 
-    ASSERT_EQ(Form1->copyList.ItemsCount, 2);
-    ASSERT_EQ(Form1->copyList.Items.size(), 2u);
-    const MCDir& first = Form1->copyList.Items[0];
+    ASSERT_EQ(copyList.ItemsCount, 2);
+    ASSERT_EQ(copyList.Items.size(), 2u);
+    const MCDir& first = copyList.Items[0];
     EXPECT_EQ(first.Name, L"Mój domyślny");
     EXPECT_EQ(first.Descr, L"opis");
     EXPECT_EQ(first.dirPath, tree.path(L"appdata"));
     EXPECT_EQ(first.dirName, L".");
-    const MCDir& second = Form1->copyList.Items[1];
+    const MCDir& second = copyList.Items[1];
     EXPECT_EQ(second.Name, L"Alfa");
     EXPECT_EQ(second.Descr, L"opis A");
     EXPECT_EQ(second.dirPath, store()); // no trailing backslash
@@ -121,9 +132,9 @@ TEST_F(StoreTest, ReadsNameFileLinesWithFallbacksOnlyAtTheEnd) {
     };
     for (const Case& c : cases) makeCopy(c.dirName, c.content);
 
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
 
-    ASSERT_EQ(Form1->copyList.ItemsCount, 1 + static_cast<std::int32_t>(std::size(cases)));
+    ASSERT_EQ(copyList.ItemsCount, 1 + static_cast<std::int32_t>(std::size(cases)));
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.dirName));
         const MCDir* e = entry(c.dirName);
@@ -147,9 +158,9 @@ TEST_F(StoreTest, SizesAreWholeMegabytesOfTheWholeCopyFolderRoundedDown) {
     tree.makeFile(L"appdata\\.minecraft\\b\\c.bin", kMB / 2);
     tree.makeFile(L"appdata\\nie-liczony.bin", kMB); // beside .minecraft, not in it
 
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
 
-    EXPECT_EQ(Form1->copyList.Items[0].Size, 2);
+    EXPECT_EQ(copyList.Items[0].Size, 2);
     EXPECT_EQ(entry(L"poltora")->Size, 1);
     EXPECT_EQ(entry(L"prawieMega")->Size, 0);
     EXPECT_EQ(entry(L"rowno")->Size, 1);
@@ -186,38 +197,22 @@ TEST(CopyListTest, FindComparesBothPartsExactlyAndGivesTheFirstMatch) {
     EXPECT_EQ(TMCList().find(L"", L""), -1);
 }
 
-// The selection stays on its copy; one that stood on no listed copy (past the end) leaves nothing selected.
-TEST_F(StoreTest, RefreshKeepsTheSelectionOnItsCopyAndDropsOneBeyondTheList) {
-    makeCopy(L"A", "A\r\n");
-    makeCopy(L"B", "B\r\n");
-    const struct {
-        int before;
-        int after;
-    } cases[] = {{5, 0}, {4, 0}, {3, 3}, {2, 2}, {0, 0}};
-    for (const auto& c : cases) {
-        Form1->selectedIndex = c.before;
-        refreshList(Form1->copyList, false);
-        EXPECT_EQ(Form1->copyList.ItemsCount, 3);
-        EXPECT_EQ(Form1->selectedIndex, c.after) << "from " << c.before;
-    }
-}
-
 TEST_F(StoreTest, TheDefaultNameFileIsWrittenWhenMissingAndNeverRewritten) {
     const std::wstring nameFile = tree.path(L"minecrafts\\0default\\name");
-    refreshList(Form1->copyList, false); // no 0default folder at all
+    refreshList(copyList, false); // no 0default folder at all
     EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
-    EXPECT_EQ(Form1->copyList.Items[0].Name, L"Domyślny (%APPDATA%)");
-    EXPECT_EQ(Form1->copyList.Items[0].Descr, L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
+    EXPECT_EQ(copyList.Items[0].Name, L"Domyślny (%APPDATA%)");
+    EXPECT_EQ(copyList.Items[0].Descr, L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
 
     // One line only: the default entry has no fallback texts, and the refresh leaves the file alone.
     tree.makeFile(L"minecrafts\\0default\\name", "M\xF3j\r\n");
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
     EXPECT_EQ(readFile(nameFile), "M\xF3j\r\n");
-    EXPECT_EQ(Form1->copyList.Items[0].Name, L"Mój");
-    EXPECT_EQ(Form1->copyList.Items[0].Descr, L"");
+    EXPECT_EQ(copyList.Items[0].Name, L"Mój");
+    EXPECT_EQ(copyList.Items[0].Descr, L"");
 
     ASSERT_TRUE(DeleteFileW(nameFile.c_str()));
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
     EXPECT_EQ(readFile(nameFile), kDefaultNameBytes);
 }
 
@@ -245,7 +240,7 @@ TEST_F(StoreTest, NameFilesAreInTheSystemCodePage) {
         writeNameFile(path, c.name, L"opis");
         EXPECT_EQ(readFile(path), c.bytes + "\r\nopis\r\n"); // no byte-order mark, CR LF
     }
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
     for (const auto& c : cases) EXPECT_EQ(entry(c.dirName)->Name, c.readBack);
 }
 
@@ -271,7 +266,7 @@ TEST_F(StoreTest, LongLinesAndBinaryJunkAreReadWithoutHarm) {
         for (int byte = 0; byte < 256; ++byte) junk += static_cast<char>((byte * 7 + round) & 0xFF);
     makeCopy(L"smieci", junk);
 
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
 
     ASSERT_NE(entry(L"dlugi"), nullptr);
     EXPECT_EQ(entry(L"dlugi")->Name.size(), static_cast<std::size_t>(10 * kMB));
@@ -287,11 +282,11 @@ TEST_F(StoreTest, WithoutAppDataTheDefaultEntryHasAnEmptyPathAndNoSize) {
         SCOPED_TRACE(value ? "empty" : "missing");
         setEnv(L"APPDATA", value);
         EXPECT_EQ(getAppData(), L"");
-        refreshList(Form1->copyList, false);
-        ASSERT_GE(Form1->copyList.ItemsCount, 1);
-        EXPECT_EQ(Form1->copyList.Items[0].dirPath, L"");
-        EXPECT_EQ(Form1->copyList.Items[0].dirName, L".");
-        EXPECT_EQ(Form1->copyList.Items[0].Size, 0);
+        refreshList(copyList, false);
+        ASSERT_GE(copyList.ItemsCount, 1);
+        EXPECT_EQ(copyList.Items[0].dirPath, L"");
+        EXPECT_EQ(copyList.Items[0].dirName, L".");
+        EXPECT_EQ(copyList.Items[0].Size, 0);
     }
 }
 
@@ -313,110 +308,13 @@ TEST(EnvironmentTest, GetEnvVarGivesTheWholeValue) {
     }
 }
 
-// A window whose press refreshes the list, as the activation and the commands do, so the failure goes
-// through the toolkit's own dispatch.
-class RefreshingWindow : public tk::TWindow {
-public:
-    int presses = 0;
-    int moves = 0;
-
-protected:
-    void onMouseDown(tk::MouseButton, int, int) override {
-        ++presses;
-        refreshList(Form1->copyList, false);
-    }
-    void onMouseMove(int, int) override { ++moves; }
-};
-
-std::wstring systemText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = buffer ? buffer : L"";
-    if (buffer) LocalFree(buffer);
-    return text;
-}
-
-TEST_F(StoreTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
-    makeCopy(L"A", "A\r\n");
-    makeCopy(L"B", "B\r\n");
-    makeCopy(L"C", "C\r\n");
-    HeldFile held(tree.path(L"minecrafts\\B\\name"));
-    ASSERT_TRUE(held.held());
-
-    Form1->selectedIndex = 7;
-    try {
-        refreshList(Form1->copyList, false);
-        ADD_FAILURE() << "the refresh went past a locked name file";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
-    }
-    // What was appended before the failure stays; the window still hears of it, so a selection that stood on
-    // no known copy is dropped rather than left pointing into the shorter list.
-    ASSERT_GE(Form1->copyList.ItemsCount, 1);
-    EXPECT_EQ(Form1->copyList.Items[0].dirName, L".");
-    EXPECT_EQ(Form1->copyList.find(store(), L"B"), -1);
-    EXPECT_LE(Form1->copyList.ItemsCount, 3);
-    EXPECT_EQ(Form1->selectedIndex, 0);
-
-    RefreshingWindow window;
-    window.create(tk::FrameStyle::Sizeable, 200, 100);
-    tk::Application.silentErrorReports = true;
-    tk::Application.lastErrorReport.clear();
-    PostMessageW(window.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    PostMessageW(window.handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    PostMessageW(window.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(11, 11));
-    tk::Application.processMessages();
-    tk::Application.silentErrorReports = false;
-    EXPECT_EQ(window.presses, 1);
-    EXPECT_EQ(window.moves, 1); // the program went on
-    EXPECT_FALSE(tk::Application.lastErrorReport.empty());
-    // The report is the system's own message for the error without its line end, or the program's own words
-    // where the system has none.
-    std::wstring expected = systemText(ERROR_SHARING_VIOLATION);
-    while (!expected.empty() && std::wstring(L"\r\n ").find(expected.back()) != std::wstring::npos)
-        expected.pop_back();
-    if (expected.empty()) expected = L"Błąd wejścia/wyjścia 32.";
-    EXPECT_EQ(tk::Application.lastErrorReport, expected);
-    tk::Application.lastErrorReport.clear();
-    window.destroy();
-}
-
 TEST_F(StoreTest, ALockedDefaultNameFileLeavesTheListEmpty) {
     tree.makeFile(L"minecrafts\\0default\\name", "D\r\n");
     makeCopy(L"A", "A\r\n");
     HeldFile held(tree.path(L"minecrafts\\0default\\name"));
     ASSERT_TRUE(held.held());
-    EXPECT_THROW(refreshList(Form1->copyList, false), IoError);
-    EXPECT_EQ(Form1->copyList.ItemsCount, 0);
-}
-
-TEST_F(StoreTest, AFolderForTheDefaultDescriptionThatCannotBeMadeIsReportedThenTheRefreshFails) {
-    // A plain file in its place: the folder cannot be created, so the name file cannot be written or read.
-    tree.makeFile(L"minecrafts\\0default", "nie folder");
-    makeCopy(L"A", "A\r\n");
-    lookResources().installFont();
-    lookResources().loadBitmaps();
-    createDialog(lookResources());
-    {
-        DialogScript script;
-        script.next(pressKey(VK_RETURN));
-        try {
-            refreshList(Form1->copyList, false);
-            ADD_FAILURE() << "the refresh read a name file that cannot exist";
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
-        }
-        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
-        ASSERT_EQ(script.texts().size(), 1u);
-        EXPECT_EQ(script.texts()[0], L"BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.");
-    }
-    EXPECT_EQ(Form1->copyList.ItemsCount, 0);
-    EXPECT_EQ(readFile(tree.path(L"minecrafts\\0default")), "nie folder");
-    destroyDialog();
-    lookResources().releaseBitmaps();
-    lookResources().removeFont();
+    EXPECT_THROW(refreshList(copyList, false), IoError);
+    EXPECT_EQ(copyList.ItemsCount, 0);
 }
 
 // CREATE_ALWAYS refuses a hidden or system file unless asked for its attributes; "Edytuj" and the name file
@@ -453,11 +351,11 @@ TEST_F(StoreTest, FoldersEndingInADotOrASpaceAreNotListedAndNeverAliasAnother) {
             << name;
     }
 
-    refreshList(Form1->copyList, false);
+    refreshList(copyList, false);
 
     EXPECT_NE(entry(L"X"), nullptr);
-    EXPECT_EQ(Form1->copyList.ItemsCount, 2) << "the default entry and X only";
-    for (const MCDir& e : Form1->copyList.Items)
+    EXPECT_EQ(copyList.ItemsCount, 2) << "the default entry and X only";
+    for (const MCDir& e : copyList.Items)
         EXPECT_NE(e.Name, L"Obcy") << toUtf8(e.dirName);
 
     ASSERT_TRUE(deleteDir(joinPath(store(), L"X"), nullptr));
@@ -553,8 +451,8 @@ TEST_F(StoreTest, NameFilesOfAnyContentGiveTheirFirstTwoLines) {
             expected[dirName] = expectedTexts(content);
             contents[dirName] = content;
         }
-        refreshList(Form1->copyList, false);
-        ASSERT_EQ(Form1->copyList.ItemsCount, 1 + kCopiesPerRound);
+        refreshList(copyList, false);
+        ASSERT_EQ(copyList.ItemsCount, 1 + kCopiesPerRound);
         for (const auto& [dirName, texts] : expected) {
             const MCDir* e = entry(dirName);
             ASSERT_NE(e, nullptr) << toUtf8(dirName);

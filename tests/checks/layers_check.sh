@@ -3,7 +3,7 @@
 # everything, the store on it, the launch on the store, the toolkit beside those two on base, the windows on
 # top. A file may include its own layer and those below it, never one above; and no header of the store, the
 # launch or the windows hands out a mutable variable, except the few named here.
-# Usage: bash tests/layers_check.sh SOURCE_DIR [BUILD_DIR]
+# Usage: bash tests/checks/layers_check.sh SOURCE_DIR [BUILD_DIR]
 # With CHECK_ROOT set, looks at that tree instead of SOURCE_DIR/src (the check of the check uses it).
 set -uo pipefail
 SRC=${1:?source folder}
@@ -63,8 +63,10 @@ done < <(cd "$root" && grep -rnwE --include='*.h' --include='*.cpp' \
   'TForm1|TForm2|Form1|Form2|showDialog|InitWindow|TWindow|TMCButtons|TResources|tk' store launch 2>/dev/null)
 
 # One line per mutable variable a header declares at namespace scope: file, then the name. `extern` ones (with
-# or without an initialiser, function pointers too) and `inline`, `static` or `thread_local` ones; a constant
-# (const, constexpr) is no state, and a class's own members and a function's locals are not looked at.
+# or without an initialiser, function pointers too, `extern "C"` ones) and `inline`, `static` or `thread_local`
+# ones, every name of a list; a constant (constexpr, or const on the object itself rather than on what a
+# pointer points to) is no state, and a linkage block, a class's own members and a function's locals are not
+# looked at.
 globals_in_headers() {
   (cd "$root" && find . -name '*.h' -print0 | sort -z | xargs -0 -r awk '
     FNR == 1 { depth = 0; split("", kind); pendingScope = 0; inComment = 0; file = substr(FILENAME, 3) }
@@ -79,7 +81,7 @@ globals_in_headers() {
       atNamespaceScope = 1
       for (i = 1; i <= depth; i++) if (kind[i] != "n") atNamespaceScope = 0
       if (atNamespaceScope) report(line)
-      if (line ~ /(^|[^A-Za-z0-9_])namespace([^A-Za-z0-9_]|$)/ && line !~ /using[ \t]+namespace/ || line ~ /extern[ \t]*""/)
+      if (line ~ /(^|[^A-Za-z0-9_])namespace([^A-Za-z0-9_]|$)/ && line !~ /using[ \t]+namespace/ || line ~ /extern[ \t]*""[ \t]*(\{|$)/)
         pendingScope = 1
       n = length(line)
       for (i = 1; i <= n; i++) {
@@ -88,27 +90,56 @@ globals_in_headers() {
         else if (c == "}" && depth > 0) depth--
       }
     }
-    function report(line,    decl, head, name) {
+    # The declaration on this line, from its storage words to its ";": attributes go first, template arguments
+    # next (a "(" inside "<...>" is a type, not a function), then each declarator of a list is one name.
+    function report(line,    decl, name, n, i, c, d, np, cur, parts, k, part, prefix, basetype) {
       decl = line
+      gsub(/\[\[[^]]*\]\]/, " ", decl)
       sub(/^[ \t]+/, "", decl)
-      if (decl !~ /^(extern|inline|static|thread_local)[ \t]/) return
-      if (decl ~ /^extern[ \t]*""/) return
-      while (sub(/^(extern|inline|static|thread_local|constinit|volatile)[ \t]+/, "", decl)) {}
-      if (decl ~ /^(const|constexpr|consteval)[ \t]/) return
-      if (match(decl, /\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\)[ \t]*\(/)) {
+      if (decl !~ /^(extern|inline|static|thread_local)([ \t]|""|$)/) return
+      if (decl ~ /^extern[ \t]*""[ \t]*(\{.*)?$/) return
+      while (sub(/^extern[ \t]*""[ \t]*/, "", decl) || sub(/^(extern|inline|static|thread_local|constinit)[ \t]+/, "", decl)) {}
+      if (decl ~ /^(namespace|using|typedef|class|struct|union|enum)([^A-Za-z0-9_]|$)/) return
+      while (gsub(/<[^<>]*>/, "", decl)) {}
+      if (match(decl, /\([ \t]*\*[ \t]*(const[ \t]+)?[A-Za-z_][A-Za-z0-9_]*[ \t]*\)[ \t]*\(/)) {
         name = substr(decl, RSTART, RLENGTH)
+        if (name ~ /\*[ \t]*const[ \t]/) return
         gsub(/[^A-Za-z0-9_]/, "", name)
         print file "\t" name
         return
       }
       if (!match(decl, /[=;{]/)) return
-      head = substr(decl, 1, RSTART - 1)
-      if (head ~ /\(/) return
-      sub(/([ \t]*\[[^]]*\])+[ \t]*$/, "", head)
-      if (!match(head, /[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) return
-      name = substr(head, RSTART)
-      sub(/[ \t]+$/, "", name)
-      print file "\t" name
+      if (match(decl, /;/)) decl = substr(decl, 1, RSTART - 1)
+      np = 0; cur = ""; d = 0; n = length(decl)
+      for (i = 1; i <= n; i++) {
+        c = substr(decl, i, 1)
+        if (c == "(" || c == "{" || c == "[") d++
+        else if (c == ")" || c == "}" || c == "]") d--
+        if (c == "," && d == 0) { parts[++np] = cur; cur = "" } else cur = cur c
+      }
+      parts[++np] = cur
+      for (k = 1; k <= np; k++) {
+        part = parts[k]
+        sub(/[={].*$/, "", part)
+        gsub(/\[[^]]*\]/, "", part)
+        # A "(" right after the name: a function.
+        if (part ~ /\(/) return
+        if (!match(part, /[A-Za-z_][A-Za-z0-9_]*[ \t]*$/)) continue
+        name = substr(part, RSTART)
+        sub(/[ \t]+$/, "", name)
+        prefix = substr(part, 1, RSTART - 1)
+        if (k == 1) { basetype = prefix; sub(/[*&].*$/, "", basetype) }
+        else prefix = basetype " " prefix
+        if (prefix ~ /^[ \t]*$/ || isConstant(prefix)) continue
+        print file "\t" name
+      }
+    }
+    # Constant: constexpr, or const on the object itself; a const before a "*" is the pointee, and the pointer
+    # can still be set.
+    function isConstant(prefix) {
+      if (prefix ~ /(^|[^A-Za-z0-9_])(constexpr|consteval)([^A-Za-z0-9_]|$)/) return 1
+      if (match(prefix, /\*[^*]*$/)) prefix = substr(prefix, RSTART)
+      return prefix ~ /(^|[^A-Za-z0-9_])const([^A-Za-z0-9_]|$)/
     }')
 }
 while IFS=$'\t' read -r rel name; do
@@ -130,15 +161,35 @@ if [ -z "${CHECK_ROOT:-}" ]; then
   printf '#include "../MainWindow.h"\n' >"$probe/ui/toolkit/Bad.cpp"
   printf 'class TForm1;\n' >"$probe/store/Quiet.h"
   printf 'namespace x {\n    extern int selectedIndex;\n}\n' >"$probe/ui/Bad.h"
-  # One variable of each kind the globals scan knows, beside a constant, a function and a class's own member
-  # that it must let be.
-  printf 'inline int hoverShadow = 0;\nstatic int lastPage;\nextern TList shownList{};\ninline constexpr int kFine = 1;\ninline int fine() { return 0; }\nstruct S {\n    static int fine;\n};\n' >"$probe/ui/Globals.h"
+  # One variable of each kind the globals scan knows, beside constants, functions, a linkage block and a class's
+  # own member that it must let be.
+  cat >"$probe/ui/Globals.h" <<'END'
+inline int hoverShadow = 0;
+static int lastPage;
+extern TList shownList{};
+inline std::function<void(int)> onTileClick;
+[[maybe_unused]] inline int unusedShadow = 0;
+inline const char* lastMessage = "x";
+extern "C" int cHook;
+static int firstOfTwo, secondOfTwo;
+inline constexpr int kFine = 1;
+inline const char* const kFineText = "x";
+inline int fine() { return 0; }
+[[nodiscard]] inline std::function<void(int)> fineMaker(int level);
+extern "C" {
+int fineCall(int);
+}
+struct S {
+    static int fine;
+};
+END
   report=$(CHECK_ROOT=$probe bash "$0" "$SRC" 2>&1)
   found=$(grep -c '^layers_check: .* \(includes\|names\) ' <<<"$report")
   [ "$found" = 4 ] || fail "the check found $found of the 4 wrong includes and names planted in a probe tree"
   declared=$(grep '^layers_check: .* declares the global variable ' <<<"$report" | sed 's/.* variable \([^;]*\);.*/\1/' | sort | tr '\n' ' ')
-  [ "$declared" = "hoverShadow lastPage selectedIndex shownList " ] ||
-    fail "the globals planted in a probe tree were hoverShadow lastPage selectedIndex shownList; the check found: $declared"
+  planted="cHook firstOfTwo hoverShadow lastMessage lastPage onTileClick secondOfTwo selectedIndex shownList unusedShadow "
+  [ "$declared" = "$planted" ] ||
+    fail "the globals planted in a probe tree were $planted; the check found: $declared"
 fi
 
 if [ "$failures" != 0 ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's pictures are what scripts/screenshots.sh makes of the built program, pixel for pixel, and every
 # file the project's notes link to exists.
-# Usage: bash tests/docs_check.sh SOURCE_DIR BUILD_DIR   (the pictures are taken on a display of their own)
+# Usage: bash tests/checks/docs_check.sh SOURCE_DIR BUILD_DIR   (the pictures are taken on a display of their own)
 set -uo pipefail
 SRC=${1:?source folder}
 BUILD=${2:?build folder}

@@ -814,3 +814,17 @@ TEST_F(TaggedFolders, ACloudFolderPassedToDeleteIsDeletedLikeAFolder) {
 }
 
 } // namespace
+
+// The longest name a folder may have is 255 UTF-16 units; the console devices are refused by their whole
+// name only.
+TEST(WindowsKeepsDirName, TheLengthLimitAndTheConsoleDevices) {
+    const struct {
+        std::wstring name;
+        bool kept;
+    } cases[] = {{std::wstring(255, L'a'), true}, {std::wstring(256, L'a'), false},
+                 {L"CONIN$", false},            {L"conout$.log", false},
+                 {L"CONIN$x", true},            {L"CONOUT", true},
+                 {L"xCONIN$", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(windowsKeepsDirName(c.name), c.kept) << c.name.size() << " units";
+}

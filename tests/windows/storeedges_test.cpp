@@ -247,6 +247,8 @@ TEST_F(StoreEdges, AFolderOfTheNewNameAppearingDuringTheTaskIsNeverWrittenInto) 
         refreshList(Form1->copyList, false);
         Form1->hasSelection = true;
         Form1->selectedIndex = fromDefault ? 1 : indexOf(c.source) + 1;
+        // The task's outcome, as the command reads it after the show.
+        bool targetMade = false;
         DialogScript script;
         script.next(typeText(target), textIs(L"Podaj nazwę dla KATALOGU nowej kopii gry:"))
             .next(typeText(L"Nowa"), textIs(L"Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:"))
@@ -257,12 +259,15 @@ TEST_F(StoreEdges, AFolderOfTheNewNameAppearingDuringTheTaskIsNeverWrittenInto) 
                     pressKey(VK_RETURN)();
                 },
                 textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
-            .later(showsButton(L"OK"), pressKey(VK_RETURN));
+            .later(showsButton(L"OK"), [&] {
+                targetMade = Form2->task() && Form2->task()->taskTargetMade;
+                pressKey(VK_RETURN)();
+            });
         Form1->commandCopy();
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
         EXPECT_EQ(OtherProgram::entriesToWait, -1) << "the other program never came";
         EXPECT_EQ(OtherProgram::madeIt, c.otherWins);
-        EXPECT_EQ(Form2->taskTargetMade, !c.otherWins);
+        EXPECT_EQ(targetMade, !c.otherWins);
         EXPECT_EQ(toUtf8(Form2->dialogText), toUtf8(c.otherWins ? kCopyFailed : kCopied));
         const std::wstring copy = store + L"\\" + target;
         if (c.otherWins) {
@@ -293,6 +298,66 @@ TEST_F(StoreEdges, CopyOfACopyWhoseFolderHasGoneFailsAndMakesNothing) {
     copySelected(L"Nowa", L"kopia nowej", kCopied);
     EXPECT_EQ(listTree(store + L"\\kopia nowej"), std::vector<std::wstring>{L"name"});
     EXPECT_GT(indexOf(L"kopia nowej"), 0);
+}
+
+// The source of a source folder that vanishes at a chosen entry of the task: the seam counts every entry a
+// count or a walk meets and removes the folder at the one it is armed for.
+struct VanishingSource {
+    static inline std::wstring folder;
+    static inline int entriesToWait = -1; // -1: not armed
+    static inline int entriesSeen = 0;
+    static inline bool removed = false;
+
+    static void seam(DirEntry&) {
+        ++entriesSeen;
+        if (entriesToWait < 0 || entriesToWait-- > 0) return;
+        entriesToWait = -1;
+        removed = removeTree(folder);
+    }
+};
+
+// A copy folder removed from outside while "Kopiuj" counts or walks it: the task fails, and the new folder,
+// which got no file, is gone again, so no copy appears.
+TEST_F(StoreEdges, CopyOfACopyWhoseFolderVanishesDuringTheTaskFailsAndListsNothingNew) {
+    const struct {
+        const char* name;
+        bool duringTheWalk; // else during the task's count of its source
+    } cases[] = {{"during the count", false}, {"at the walk's first entry", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeCopy(L"zniknie", "Zniknie\r\n",
+                 {{L".minecraft/options.txt", 10}, {L".minecraft/saves/w/level.dat", 10}});
+        VanishingSource::folder = store + L"\\zniknie";
+        VanishingSource::entriesSeen = 0;
+        VanishingSource::removed = false;
+        setEntrySeam(VanishingSource::seam);
+        std::int64_t bytes = 0, files = 0;
+        measureDir(VanishingSource::folder, bytes, files);
+        const int countEntries = VanishingSource::entriesSeen;
+        select(L"zniknie");
+        std::vector<std::wstring> before = listTree(store);
+        std::erase_if(before, [](const std::wstring& entry) { return entry.starts_with(L"zniknie\\"); });
+
+        DialogScript script;
+        script.next(typeText(L"kopia"), textIs(L"Podaj nazwę dla KATALOGU nowej kopii gry:"))
+            .next(typeText(L"Nowa"), textIs(L"Podaj nazwę WYŚWIETLANĄ dla nowej kopii gry:"))
+            .next(typeText(L""), textIs(L"Podaj OPIS dla nowej kopii gry (lub zostaw puste):"))
+            .next(
+                [&] {
+                    VanishingSource::entriesToWait = c.duringTheWalk ? countEntries : 0;
+                    pressKey(VK_RETURN)();
+                },
+                textIs(L"Czy na pewno chcesz skopiować \"Zniknie\"?"))
+            .later(showsButton(L"OK"), pressKey(VK_RETURN));
+        Form1->commandCopy();
+        setEntrySeam(nullptr);
+        EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_TRUE(VanishingSource::removed) << "the source never went";
+        EXPECT_EQ(toUtf8(Form2->dialogText), toUtf8(kCopyFailed));
+        EXPECT_EQ(listTree(store), before) << "the source gone, nothing new";
+        EXPECT_EQ(indexOf(L"kopia"), -1);
+        EXPECT_EQ(indexOf(L"zniknie"), -1);
+    }
 }
 
 // The count the delete's confirmation shows is the delete's own: a folder link inside the copy is removed as
@@ -349,23 +414,35 @@ class Unchangeable {
 };
 
 // Wine reports the removal of an entry it could not remove as done; a delete that leaves anything of the
-// copy, its own folder included, still ends with the failure.
+// copy, its own folder included, still ends with the failure. The copy stays listed with its name file as it
+// was (a folder that alone refused to go gets it back), and a later delete ends the job.
 TEST_F(StoreEdges, ADeleteThatLeavesTheCopyFolderOnDiskEndsWithTheFailure) {
     const struct {
         const char* name;
         const wchar_t* locked; // relative to the store
     } cases[] = {{"the store folder unchangeable", L""}, {"the copy folder unchangeable", L"\\kraina"}};
+    const std::uint32_t nameAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        makeCopy(L"kraina", "Kraina\r\n", {{L".minecraft/options.txt", 100}, {L"notes.txt", 10}});
+        makeCopy(L"kraina", "Kraina\r\nopis\r\n", {{L".minecraft/options.txt", 100}, {L"notes.txt", 10}});
+        tree.setAttributes(L"minecrafts/kraina/name", nameAttributes);
         select(L"kraina");
+        const std::wstring question = L"Czy na pewno chcesz usunąć \"Kraina\"?";
         {
             Unchangeable lock(store + c.locked);
             if (!lock.on()) GTEST_SKIP() << "chattr +i is not available on this file system";
-            deleteSelected(L"Czy na pewno chcesz usunąć \"Kraina\"?", kDeleteFailed);
+            deleteSelected(question, kDeleteFailed);
             EXPECT_TRUE(folderExists(store + L"\\kraina"));
         }
-        ASSERT_TRUE(removeTree(store + L"\\kraina"));
+        EXPECT_EQ(readFile(store + L"\\kraina\\name"), "Kraina\r\nopis\r\n");
+        EXPECT_EQ(tree.attributes(L"minecrafts/kraina/name") & (nameAttributes | FILE_ATTRIBUTE_SYSTEM),
+                  nameAttributes);
+        const int index = indexOf(L"kraina");
+        ASSERT_GT(index, 0) << "still listed";
+        EXPECT_EQ(Form1->copyList.Items[index].Name, L"Kraina");
+        select(L"kraina");
+        deleteSelected(question, kDeleted);
+        EXPECT_FALSE(pathExists(store + L"\\kraina"));
     }
 }
 

@@ -98,7 +98,7 @@ std::vector<std::uint32_t> bufferPixels() {
 
 class DialogTest : public DialogFixture {
   protected:
-    // A task window over taskSource, as the commands open it.
+    // A task window over source, as the commands open it.
     void openTask(std::int8_t task, const std::wstring& source, const std::wstring& target = L"",
                   bool fromDefault = false) {
         DialogFixture::openTask(task, source, target,
@@ -410,8 +410,9 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
     for (const QuitCase& c : cases) {
         SCOPED_TRACE(int(c.windowType));
         Form2->dialogText = L"Pytanie";
-        Form2->taskSource = victim;
-        Form2->InitWindow(c.windowType, c.task);
+        DialogTask task;
+        task.taskSource = victim;
+        Form2->InitWindow(c.windowType, c.task, &task);
         if (c.windowType == wtInput) queueInput(L"pół", 0);
         PostQuitMessage(0);
         const int clicks = clicksAsked();
@@ -422,7 +423,7 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
         MSG msg;
         EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit goes on";
         // Every later show in a program that is ending gives the same answer without waiting for input.
-        Form2->InitWindow(c.windowType, c.task);
+        Form2->InitWindow(c.windowType, c.task, &task);
         EXPECT_EQ(Form2->showModal(), c.result);
         tk::Application.initialize();
     }
@@ -1037,8 +1038,9 @@ TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
             ASSERT_GT(measure.canvas().textWidth(L" \"" + c.name + L"\""), 550) << "wider than a line";
         }
         Form2->dialogText = text;
-        Form2->taskSource = store;
-        Form2->InitWindow(c.type, c.type == wtTask ? ptDelete : ptNone);
+        DialogTask task;
+        task.taskSource = store;
+        Form2->InitWindow(c.type, c.type == wtTask ? ptDelete : ptNone, &task);
         keepPicture("dialog_long_name");
         const std::optional<std::vector<std::wstring>> lines = DialogTextReader(*Form2->dialogBuffer, text).read();
         ASSERT_TRUE(lines.has_value()) << "the picture does not read as the text";

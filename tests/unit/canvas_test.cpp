@@ -289,18 +289,18 @@ TEST(Canvas, MovedBitmapTakesItsPixelsAndCanvas) {
     EXPECT_TRUE(b.empty());
 }
 
-TEST(Canvas, PointsBecomePixelsThroughTheScreensPixelsPerInch) {
-    HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    // A point is 1/72 inch; the pixel count is the nearest whole one (8 points at 96 per inch: 10.67 -> 11).
+// The canvases draw in design units whatever the screen's pixels per inch: the picture is enlarged to the
+// display's scale afterwards. The text box asks for its window's scale. A point is 1/72 inch; the pixel count
+// is the nearest whole one (8 points at 96 per inch: 10.67 -> 11).
+TEST(Canvas, PointsBecomeDesignPixelsWhateverTheScreensPixelsPerInch) {
     const struct {
         int points, pixelsAt96, pixelsAt120, pixelsAt144;
     } cases[] = {{8, 11, 13, 16}, {12, 16, 20, 24}, {14, 19, 23, 28}, {18, 24, 30, 36}};
-    ASSERT_TRUE(ppi == 96 || ppi == 120 || ppi == 144) << ppi << " pixels per inch has no row here";
-    for (const auto& c : cases)
-        EXPECT_EQ(tk::pointsToPixels(c.points), ppi == 96 ? c.pixelsAt96 : ppi == 120 ? c.pixelsAt120 : c.pixelsAt144)
-            << c.points << " points at " << ppi << " pixels per inch";
+    for (const auto& c : cases) {
+        EXPECT_EQ(tk::pointsToPixels(c.points), c.pixelsAt96) << c.points << " points";
+        EXPECT_EQ(tk::pointsToPixels(c.points, 120), c.pixelsAt120) << c.points << " points at 120 dpi";
+        EXPECT_EQ(tk::pointsToPixels(c.points, 144), c.pixelsAt144) << c.points << " points at 144 dpi";
+    }
 }
 
 TEST(Canvas, FontsAreCachedPerFaceAndSizeAndCanBeMadeAgain) {

@@ -770,8 +770,11 @@ TEST_F(MainWindow, WheelAndPageKeysTurnFromTheFirstPageToTheLastAndBack) {
         EXPECT_EQ(Form1->currentPage, s.page);
         EXPECT_EQ(Form1->paintCount, paints + (s.page != before ? 1 : 0));
         EXPECT_TRUE(isThumb(Form1->backBuffer->pixel(203 + (s.page - 1) * 131 + 5, 391)));
-        for (int other = 1; other <= 3; ++other)
-            if (other != s.page) EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + (other - 1) * 131 + 5, 391)));
+        for (int other = 1; other <= 3; ++other) {
+            if (other != s.page) {
+                EXPECT_FALSE(isThumb(Form1->backBuffer->pixel(203 + (other - 1) * 131 + 5, 391)));
+            }
+        }
     }
 
     // A drag goes on from the page a key turned to: back onto the place it reached before turns the page.
@@ -944,9 +947,11 @@ TEST_F(MainWindow, ARefreshKeepsTheSelectionOnItsCopyOrSelectsNothing) {
         DialogScript script(20000);
         script.next(pressKey(VK_ESCAPE), textIs(question));
         move(del.X + del.Width / 2, del.Y + 16);
+        const int clicks = clicksAsked();
         send(WM_LBUTTONDOWN, del.X + del.Width / 2, del.Y + 16, MK_LBUTTON);
         send(WM_LBUTTONUP, del.X + del.Width / 2, del.Y + 16);
         EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+        EXPECT_EQ(clicksAsked(), clicks + 2) << "one click for the main button, one for the key that answers";
         if (!expectedDir.empty()) {
             EXPECT_TRUE(pathExists(store + L"\\" + expectedDir + L"\\name") || expectedDir == L".");
         }
@@ -1062,6 +1067,162 @@ TEST_F(MainWindow, ARefreshStoppedByAnUnreadableNameFileKeepsTheSelectionOnItsCo
     send(WM_LBUTTONUP, del.X + del.Width / 2, del.Y + 16);
     EXPECT_TRUE(script.done()) << toUtf8(script.failure());
     EXPECT_TRUE(pathExists(store + L"\\" + selected + L"\\name"));
+}
+
+// A move to a monitor of twice the scale, as Windows reports it (Wine runs one scale for every monitor, so the
+// message is posted): the window asks for the size that keeps its picture's design size, takes the suggested
+// rectangle, shows the design picture with each pixel a 2 x 2 block, takes presses and size limits in design
+// units; moved back it has its earlier size and picture again.
+constexpr UINT kDpiChanged = 0x02E0;       // WM_DPICHANGED
+constexpr UINT kGetDpiScaledSize = 0x02E4; // WM_GETDPISCALEDSIZE, which Windows asks before it suggests a size
+
+struct DevicePicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+DevicePicture onScreen(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    tk::TBitmap copy(client.right, client.bottom);
+    HDC dc = GetDC(hwnd);
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, dc);
+    GdiFlush();
+    return {copy.width(), copy.height(),
+            std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height())};
+}
+
+// Posts the scale change as Windows sends it, with the rectangle it suggests, and lets it through.
+void moveToScale(HWND hwnd, int dpi, const RECT& suggested) {
+    static RECT posted; // read by the handler when the message arrives
+    posted = suggested;
+    PostMessageW(hwnd, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&posted));
+    tk::Application.processMessages();
+}
+
+RECT outerRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// What Windows suggests for a client area of the given device size at (left, top). Its frame is the one the
+// window has now: Wine draws every frame at its one scale, whatever the message says.
+RECT suggestedFor(HWND hwnd, int left, int top, int clientWidth, int clientHeight) {
+    RECT outer = outerRect(hwnd), client{};
+    GetClientRect(hwnd, &client);
+    return RECT{left, top, left + clientWidth + (outer.right - outer.left) - client.right,
+                top + clientHeight + (outer.bottom - outer.top) - client.bottom};
+}
+
+// Every device pixel shows the back buffer's pixel at half its place.
+int pixelsOffTheDoubledBuffer(const DevicePicture& screen, const tk::TBitmap& buffer) {
+    int off = 0;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.at(x, y) != (buffer.bits()[(y / 2) * buffer.width() + x / 2] & 0xFFFFFF)) ++off;
+    return off;
+}
+
+TEST_F(MainWindow, AtTwiceTheScaleThePictureIsDoubledAndMovedBackTheWindowHasItsSizeAgain) {
+    open(7);
+    const RECT before = outerRect(hwnd());
+
+    moveToScale(hwnd(), 192, suggestedFor(hwnd(), 20, 20, 1602, 928));
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.right, 1602);
+    EXPECT_EQ(client.bottom, 928);
+    EXPECT_EQ(outerRect(hwnd()).left, 20);
+    EXPECT_EQ(Form1->clientWidth(), 801);
+    EXPECT_EQ(Form1->clientHeight(), 464);
+    EXPECT_EQ(Form1->lastPaint.columns, 2) << "the layout is the one of 801 x 464";
+    EXPECT_EQ(Form1->lastPaint.rows, 3);
+    ASSERT_EQ(Form1->backBuffer->width(), 801);
+    EXPECT_EQ(pixelsOffTheDoubledBuffer(onScreen(hwnd()), *Form1->backBuffer), 0);
+
+    // The second tile's middle, in device pixels: the press lands on the tile drawn there.
+    const int x = 2 * (392 + 200), y = 2 * 60;
+    send(WM_MOUSEMOVE, x, y);
+    send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    send(WM_LBUTTONUP, x, y);
+    EXPECT_EQ(Form1->selectedIndex, 2);
+    EXPECT_EQ(frameOf(1, 0), "FFF...|...FFF|FFF...|...FFF") << "the selection frame";
+    EXPECT_EQ(pixelsOffTheDoubledBuffer(onScreen(hwnd()), *Form1->backBuffer), 0);
+
+    // The least outer size is twice the design's 452 x 350, for a drag of the frame and for any other change.
+    MINMAXINFO limits{};
+    SendMessageW(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 904);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 700);
+    const RECT r = outerRect(hwnd());
+    SetWindowPos(hwnd(), nullptr, 0, 0, 903, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Form1->width(), r.right - r.left) << "903 pixels is less than 452 design units";
+    SetWindowPos(hwnd(), nullptr, 0, 0, 904, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Form1->width(), 904);
+    EXPECT_EQ(Form1->height(), 700);
+    SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // Asked for its size back at 96 dpi, the window keeps its design size.
+    SIZE asked{0, 0};
+    ASSERT_TRUE(SendMessageW(hwnd(), kGetDpiScaledSize, 96, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_EQ(asked.cx, before.right - before.left);
+    EXPECT_EQ(asked.cy, before.bottom - before.top);
+    moveToScale(hwnd(), 96, RECT{before.left, before.top, before.left + asked.cx, before.top + asked.cy});
+    const RECT after = outerRect(hwnd());
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(Form1->clientWidth(), 801);
+    EXPECT_EQ(Form1->clientHeight(), 464);
+    const DevicePicture back = onScreen(hwnd());
+    ASSERT_EQ(back.width, 801);
+    int off = 0;
+    for (int py = 0; py < back.height; ++py)
+        for (int px = 0; px < back.width; ++px)
+            if (back.at(px, py) != (Form1->backBuffer->bits()[py * 801 + px] & 0xFFFFFF)) ++off;
+    EXPECT_EQ(off, 0);
+}
+
+// The dialog's text box at the scale of one and a half: the control covers the device pixels of its design
+// rectangle, inside the painted frame, and its font is 18 points at 144 dpi, as large as the text around it.
+TEST_F(MainWindow, TheDialogsTextBoxFollowsItsWindowsScale) {
+    open(0);
+    Form2->dialogText = L"Podaj nazwę";
+    Form2->InitWindow(wtInput, ptNone);
+    const RECT before = outerRect(Form2->handle());
+    moveToScale(Form2->handle(), 144, suggestedFor(Form2->handle(), before.left, before.top, 900, 240));
+    RECT client{};
+    GetClientRect(Form2->handle(), &client);
+    EXPECT_EQ(client.right, 900);
+    EXPECT_EQ(client.bottom, 240);
+    EXPECT_EQ(Form2->clientWidth(), 600);
+
+    RECT box{};
+    GetWindowRect(Form2->Edit1.handle(), &box);
+    MapWindowPoints(nullptr, Form2->handle(), reinterpret_cast<POINT*>(&box), 2);
+    // The design rectangle (124, 65) to (477, 97) begins at 186 and 97.5 and ends at 715.5 and 145.5.
+    EXPECT_EQ(box.left, 186);
+    EXPECT_EQ(box.top, 98);
+    EXPECT_EQ(box.right, 716);
+    EXPECT_EQ(box.bottom, 146);
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form2->Edit1.handle(), WM_GETFONT, 0, 0)),
+                           sizeof lf, &lf));
+    EXPECT_EQ(lf.lfHeight, -36);
+
+    moveToScale(Form2->handle(), 96, before);
+    GetWindowRect(Form2->Edit1.handle(), &box);
+    MapWindowPoints(nullptr, Form2->handle(), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, 124);
+    EXPECT_EQ(box.right, 477);
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form2->Edit1.handle(), WM_GETFONT, 0, 0)),
+                           sizeof lf, &lf));
+    EXPECT_EQ(lf.lfHeight, -24);
 }
 
 } // namespace

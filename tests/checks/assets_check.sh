@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates every asset with tools/gen_assets.py into a temporary folder and fails when any file differs by
 # a single byte from the one committed in resources/, so the committed assets are always what the generators make.
-# Usage: bash tests/assets_check.sh SOURCE_DIR BUILD_DIR
+# Usage: bash tests/checks/assets_check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 SRC=${1:?source folder}
 PY=/usr/bin/python3 # Debian's Python: it sees python3-fonttools and python3-pil

@@ -246,11 +246,12 @@ TEST_F(Commands, NamesWindowsWouldChangeAreRefusedByAddAndCopy) {
     };
     const Command commands[] = {{"Dodaj", &TForm1::commandAdd, kAddDescrPrompt},
                                 {"Kopiuj", &TForm1::commandCopy, kCopyDescrPrompt}};
-    const wchar_t* const refused[] = {L"X ",      L"X.",   L"X..",      L" ",    L"...",    L"CON",
-                                      L"con.txt", L"COM1", L"LPT9.log", L"a\tb", L"nul .x", L"Aux"};
+    const std::wstring refused[] = {L"X ",      L"X.",   L"X..",      L" ",    L"...",    L"CON",
+                                    L"con.txt", L"COM1", L"LPT9.log", L"a\tb", L"nul .x", L"Aux",
+                                    L"CONIN$",  L"conout$.txt", L"Conin$ .log", std::wstring(256, L'n')};
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
-        for (const wchar_t* name : refused) {
+        for (const std::wstring& name : refused) {
             SCOPED_TRACE(toUtf8(name));
             select(L"zrodlo");
             const auto before = listTree(store);
@@ -360,16 +361,22 @@ TEST_F(Commands, CopyFromTheDefaultEntryAndFromACopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.target));
         select(c.source);
+        // The task the command gave the window, as the confirmation found it.
+        bool fromDefault = !c.fromDefault;
         DialogScript script;
         script.next(typeText(c.target), promptWithEmptyBox(kFolderPrompt))
             .next(typeText(L"Nowa nazwa"), promptWithEmptyBox(kDisplayPrompt))
             .next(typeText(L"nowy opis"), promptWithEmptyBox(kCopyDescrPrompt))
-            .next(pressKey(VK_RETURN),
-                  textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
+            .next(
+                [&] {
+                    fromDefault = Form2->task() ? Form2->task()->taskFromDefault : !c.fromDefault;
+                    pressKey(VK_RETURN)();
+                },
+                textIs(std::wstring(L"Czy na pewno chcesz skopiować \"") + c.sourceName + L"\"?"))
             .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
         Form1->commandCopy();
         ASSERT_TRUE(script.done()) << toUtf8(script.failure());
-        EXPECT_EQ(Form2->taskFromDefault, c.fromDefault);
+        EXPECT_EQ(fromDefault, c.fromDefault);
 
         const std::wstring copy = store + L"\\" + c.target;
         EXPECT_EQ(listTree(copy + L"\\.minecraft"), listTree(c.sourceTree));
@@ -745,6 +752,86 @@ TEST_F(Commands, ATemporaryNameFileLeftByAnEndedRunIsNeverReadAndTheNextWriteSuc
     EXPECT_EQ(nameFile(store + L"\\kraina"), "Nowa\r\nd\r\n");
     EXPECT_EQ(listTree(store + L"\\kraina"), std::vector<std::wstring>{L"name"});
     EXPECT_EQ(Form1->copyList.Items[indexOf(L"kraina")].Name, L"Nowa");
+}
+
+// "Dodaj" ended during the first write of the new copy's name file (here a write that fails): the folder has
+// an empty name file from the start, so it is a listed copy without a name, which "Usuń" removes.
+TEST_F(Commands, AnAddEndedDuringItsNameFileWriteLeavesADeletableCopyWithoutAName) {
+    DialogScript script;
+    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
+        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
+        .next(typeText(L"opis"), promptWithEmptyBox(kAddDescrPrompt));
+    setNameFileWriteFailure(0);
+    EXPECT_THROW(Form1->commandAdd(), IoError);
+    setNameFileWriteFailure(-1);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    const std::wstring copy = store + L"\\nowa";
+    EXPECT_EQ(listTree(copy), std::vector<std::wstring>{L"name"}) << "no temporary file is left";
+    EXPECT_EQ(nameFile(copy), "");
+
+    refreshList(Form1->copyList, false);
+    const int index = indexOf(L"nowa");
+    ASSERT_GT(index, 0) << "listed";
+    EXPECT_EQ(Form1->copyList.Items[index].Name, L"Brak nazwy");
+    select(L"nowa");
+    DialogScript del;
+    del.next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz usunąć \"Brak nazwy\"?"))
+        .later(textIs(L"Kopia gry została usunęta."), pressKey(VK_RETURN));
+    Form1->commandDelete();
+    EXPECT_TRUE(del.done()) << toUtf8(del.failure());
+    EXPECT_FALSE(pathExists(copy));
+}
+
+// The selected copy deleted from outside while "Edytuj" asks, and the list rebuilt as an activation rebuilds
+// it: nothing is selected any more, so the answers go to no copy, least of all the one listed before it.
+TEST_F(Commands, AnEditWhoseCopyWentDuringThePromptsWritesNoOtherCopy) {
+    makeCopy(L"a", L"A", L"");
+    makeCopy(L"b", L"B", L"opis b");
+    makeCopy(L"c", L"C", L"");
+    select(L"c");
+    ASSERT_EQ(Form1->selectedIndex, 4) << "C is the last of A, B, C";
+    const std::string before = nameFile(store + L"\\b");
+    bool removed = false;
+    DialogScript script;
+    script
+        .next(
+            [&] {
+                removed = removeTree(store + L"\\c");
+                tk::Application.OnActivate();
+                typeText(L"Nowa")();
+            },
+            promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"d"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"))
+        .next(pressKey(VK_RETURN), textIs(L"Najpierw zaznacz kopię gry, którą chcesz edytować."));
+    Form1->commandEdit();
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(nameFile(store + L"\\b"), before) << "byte for byte";
+    EXPECT_EQ(nameFile(store + L"\\a"), "A\r\n\r\n");
+    EXPECT_FALSE(pathExists(store + L"\\c"));
+}
+
+// Another instance reading the name file (its refresh) while this one replaces it. The readers share the file
+// for deletion, so where the system renames over an open file (Windows 10 on NTFS) the edit goes through;
+// where it cannot (Wine 8), the edit stops with the system's error and the old file stays whole.
+TEST_F(Commands, AnEditOfANameFileAnotherReaderHoldsOpen) {
+    makeCopy(L"kraina", L"Kraina", L"stary");
+    select(L"kraina");
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    TNameFile reader;
+    reader.open(store + L"\\kraina\\name");
+    DialogScript script;
+    script.next(typeText(L"Nowa"), promptWithEmptyBox(L"Podaj nazwę WYŚWIETLANĄ dla tej kopii gry:"))
+        .next(typeText(L"d"), promptWithEmptyBox(L"Podaj OPIS dla tej kopii gry (lub zostaw puste):"));
+    if (underWine)
+        EXPECT_THROW(Form1->commandEdit(), IoError);
+    else
+        EXPECT_NO_THROW(Form1->commandEdit());
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_EQ(reader.readLine(), L"Kraina") << "the reader reads the file it opened";
+    reader.close();
+    EXPECT_EQ(nameFile(store + L"\\kraina"), underWine ? "Kraina\r\nstary\r\n" : "Nowa\r\nd\r\n");
+    EXPECT_EQ(listTree(store + L"\\kraina"), std::vector<std::wstring>{L"name"}) << "no temporary file left";
 }
 
 } // namespace
