@@ -79,8 +79,7 @@ void TForm1::turnToPage(int page) {
 // While a dialog is open the main window takes no input; a turn of the wheel or a key that still reaches it
 // (sent to it, or delivered by a running task's message pumping) must not move the page under the dialog.
 void TForm1::FormMouseWheel(int Delta) {
-    // During a drag the pointer alone chooses the page.
-    if (tk::Application.inModal() || drag.draggingThumb) return;
+    if (tk::Application.inModal()) return;
     constexpr int kNotch = 120;
     wheelRest_ += Delta;
     const int notches = wheelRest_ / kNotch;
@@ -90,7 +89,7 @@ void TForm1::FormMouseWheel(int Delta) {
 }
 
 void TForm1::FormKeyDown(WORD Key) {
-    if (tk::Application.inModal() || drag.draggingThumb) return;
+    if (tk::Application.inModal()) return;
     switch (Key) {
     case VK_PRIOR: turnToPage(currentPage - 1); break;
     case VK_NEXT: turnToPage(currentPage + 1); break;

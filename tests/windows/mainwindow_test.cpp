@@ -998,10 +998,6 @@ TEST_F(MainWindow, AThumbGrabbedAnywhereKeepsItsPageUntilItMovesToAnother) {
     send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
     move(800, y);
     EXPECT_EQ(Form1->currentPage, 19);
-    // The wheel and the keys wait for the drag's end.
-    PostMessageW(hwnd(), WM_KEYDOWN, VK_HOME, 0);
-    tk::Application.processMessages();
-    EXPECT_EQ(Form1->currentPage, 19);
     move(0, y);
     EXPECT_EQ(Form1->currentPage, 1);
     send(WM_LBUTTONUP, 0, y);
@@ -1033,16 +1029,19 @@ TEST_F(MainWindow, ARefreshStoppedByAnUnreadableNameFileKeepsTheSelectionOnItsCo
 
     // The hidden copy listed again before the selected one, and a name file after it held open.
     makeCopy(added, "Kopia " + toUtf8(added));
-    HeldFile held(store + L"\\" + locked + L"\\name");
-    ASSERT_TRUE(held.held());
-    tk::Application.silentErrorReports = true;
-    try {
-        Form1->ApplicationEvents1Activate();
-        ADD_FAILURE() << "the refresh went past a held name file";
-    } catch (const std::exception& e) {
-        tk::Application.showException(e);
+    {
+        // Let go before the dialog below: the activation after it refreshes again.
+        HeldFile held(store + L"\\" + locked + L"\\name");
+        ASSERT_TRUE(held.held());
+        tk::Application.silentErrorReports = true;
+        try {
+            Form1->ApplicationEvents1Activate();
+            ADD_FAILURE() << "the refresh went past a held name file";
+        } catch (const std::exception& e) {
+            tk::Application.showException(e);
+        }
+        tk::Application.silentErrorReports = false;
     }
-    tk::Application.silentErrorReports = false;
     EXPECT_FALSE(tk::Application.lastErrorReport.empty()) << "the error is reported";
     tk::Application.lastErrorReport.clear();
     ASSERT_EQ(Form1->copyList.find(store, locked), -1);
