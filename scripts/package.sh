@@ -52,10 +52,11 @@ import hashlib, sys, time, zipfile
 exe_path, guide_path, zip_path, stamp, version = sys.argv[1:6]
 stamp = int(stamp)
 exe = open(exe_path, "rb").read()
-# Notepad of every Windows since 7 reads UTF-8 with its byte-order mark, and CR LF line ends.
+# Notepad of every Windows since 7 reads UTF-8 with its byte-order mark, and CR LF line ends (with LF alone,
+# Windows 7's shows the whole file as one line); sha256sum -c takes CR LF lines as well.
 text = open(guide_path, encoding="utf-8").read().replace("@VERSION@", version)
 guide = b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
-sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\n"
+sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\r\n"
                for name, data in (("Tarrowin.exe", exe), ("CZYTAJ.txt", guide))).encode("ascii")
 # A zip time has two-second steps and no time zone; the commit's UTC time, rounded down, is the same anywhere.
 when = max(time.gmtime(stamp - stamp % 2)[:6], (1980, 1, 1, 0, 0, 0))

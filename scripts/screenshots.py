@@ -97,6 +97,9 @@ def settled(window, unlike=None, timeout=60):
 
 
 def click(window, point):
+    # Two steps, so the program surely gets a move at the final place even when the pointer was already there
+    # (a dialog opened again under a still pointer): a press acts on the state the last move left.
+    x("mousemove", "--window", window, point[0] + 1, point[1])
     x("mousemove", "--window", window, *point)
     time.sleep(0.2)
     x("click", "1")

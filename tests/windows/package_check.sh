@@ -27,8 +27,12 @@ done
 zips=("$work"/out1/Tarrowin-*-win64.zip)
 zip=${zips[0]}
 [ -f "$zip" ] || { echo "package_check: FAIL: no Tarrowin-<version>-win64.zip in $(ls "$work/out1")"; exit 1; }
-[ "$(basename "$zip")" = Tarrowin-1.0.0.38-win64.zip ] && pass "named $(basename "$zip")" ||
-  fail "the zip is named $(basename "$zip"), expected Tarrowin-1.0.0.38-win64.zip"
+# The version as the file's properties show it (Szczegóły, "Wersja pliku"): the numbers of FILEVERSION.
+version=$(sed -n 's/^FILEVERSION *\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\) *$/\1.\2.\3.\4/p' \
+  "$SRC/resources/Tarrowin.rc")
+[ -n "$version" ] || { echo "package_check: FAIL: no FILEVERSION line in resources/Tarrowin.rc"; exit 1; }
+[ "$(basename "$zip")" = "Tarrowin-$version-win64.zip" ] && pass "named $(basename "$zip")" ||
+  fail "the zip is named $(basename "$zip"), expected Tarrowin-$version-win64.zip"
 symbols=${zip%.zip}.debug
 cmp -s "$zip" "$work/out2/$(basename "$zip")" && cmp -s "$symbols" "$work/out2/$(basename "$symbols")" &&
   pass "packed twice, the same bytes (zip and symbols)" || fail "two packings of the same exe differ"
@@ -59,6 +63,10 @@ mkdir "$game"
 top=$game/Tarrowin
 (cd "$top" && sha256sum --quiet -c SHA256SUMS.txt) && pass "SHA256SUMS.txt matches what is unpacked" ||
   fail "SHA256SUMS.txt does not match the unpacked files"
+# CR LF, or Windows 7's Notepad shows both sums as one line.
+sums=$(tr '\r\n' 'RN' <"$top/SHA256SUMS.txt" | sed 's/[0-9a-f]\{64\}/H/g')
+[ "$sums" = "H *Tarrowin.exeRNH *CZYTAJ.txtRN" ] && pass "SHA256SUMS.txt has one CR LF line for each file" ||
+  fail "SHA256SUMS.txt is not two CR LF lines 'sum *Tarrowin.exe', 'sum *CZYTAJ.txt': $sums"
 
 # The shipped exe: no debug sections and no symbol table, the built exe's code, and a debug link to the symbols.
 sections=$("$OBJDUMP" -h "$top/Tarrowin.exe" | awk '$2 ~ /^\./ {print $2}' | tr '\n' ' ')
@@ -110,8 +118,11 @@ guide=$(head -c 3 "$top/CZYTAJ.txt" | od -An -tx1 | tr -d ' ')
   tail -c +4 "$top/CZYTAJ.txt" | iconv -f UTF-8 -t UTF-16 >/dev/null 2>&1 &&
   pass "CZYTAJ.txt is UTF-8 with its mark and CR LF, and names Minecraft.exe" ||
   fail "CZYTAJ.txt is not UTF-8 with a byte-order mark and CR LF lines naming Minecraft.exe"
-grep -q "Wersja 1\.0\.0\.38"$'\r' "$top/CZYTAJ.txt" && pass "CZYTAJ.txt names the version 1.0.0.38" ||
-  fail "CZYTAJ.txt does not name the version 1.0.0.38"
+grep -qF "Wersja $version"$'\r' "$top/CZYTAJ.txt" && pass "CZYTAJ.txt names the version $version" ||
+  fail "CZYTAJ.txt does not name the version $version"
+grep -qF "certutil -hashfile Tarrowin-$version-win64.zip SHA256"$'\r' "$top/CZYTAJ.txt" &&
+  pass "CZYTAJ.txt names the zip of this version in its sum check" ||
+  fail "CZYTAJ.txt does not say: certutil -hashfile Tarrowin-$version-win64.zip SHA256"
 missing=$("$PY" "$SRC/scripts/messages.py" "$SRC" --check "$top/CZYTAJ.txt")
 [ $? -eq 0 ] && pass "CZYTAJ.txt names every text the program can show ($("$PY" "$SRC/scripts/messages.py" "$SRC" | wc -l))" ||
   fail "CZYTAJ.txt misses texts of the program:"$'\n'"$missing"
