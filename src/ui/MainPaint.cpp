@@ -127,8 +127,9 @@ void TForm1::FormPaint() {
     lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
     const int pageCount = lastPaint.pageCount;
     const int shownPage = clampedPage(currentPage, pageCount);
-    // A drag that follows starts from the page shown, as after any other change of page.
-    if (shownPage != currentPage) drag.lastDragPage = shownPage;
+    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
+    // no page a drag could start from).
+    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
     currentPage = shownPage;
 
     C.Font.Name = L"Minecraft";
