@@ -21,6 +21,11 @@ public:
     HANDLE get() const { return h_; }
     // Gives the handle up, for a caller that must check its close.
     HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+    // Closes the handle held, if any, and holds h.
+    void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (*this) Close(h_);
+        h_ = h;
+    }
 
 private:
     HANDLE h_;
@@ -69,6 +74,22 @@ public:
     HDC get() const { return dc_; }
 
 private:
+    HDC dc_;
+};
+
+// A window's device context (a null window: the screen's), released once.
+class window_dc {
+public:
+    explicit window_dc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~window_dc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    window_dc(const window_dc&) = delete;
+    window_dc& operator=(const window_dc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
     HDC dc_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
-// Every way the program bends to Wine, each with its reason; in everything else it does as on Windows. Below
+// The ways the program bends to Wine alone, each with its reason; in everything else it does as on Windows.
+// Rules that hold on Windows too and that Wine merely made visible (a removal checked afterwards, a reparse
+// tag of 0 taken for a link, the queue emptied after a repaint) keep their reason where they stand. Below
 // every layer, so the store and the toolkit name their accommodations from one place.
 #include <cstdint>
 

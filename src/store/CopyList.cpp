@@ -116,7 +116,14 @@ void scanCopies(TMCList& copyList) {
 
 void refreshList(TMCList& copyList, bool repaint) {
     copyList.clear();
-    loadDefaultCopy(copyList);
-    scanCopies(copyList);
+    try {
+        loadDefaultCopy(copyList);
+        scanCopies(copyList);
+    } catch (...) {
+        // The list is already another one: the host must still follow it, or a selection kept by its place
+        // would point at a different copy. No repaint before the error is reported.
+        storeHost().listChanged(copyList, false);
+        throw;
+    }
     storeHost().listChanged(copyList, repaint);
 }

@@ -31,5 +31,6 @@ std::wstring storeFolder();
 void loadDefaultCopy(TMCList& copyList);
 void scanCopies(TMCList& copyList);
 // Rebuilds copyList from disk, then tells the store's host (which, with repaint, paints it at once and keeps
-// the selection within it). A name-file failure throws IoError and the host hears nothing.
+// the selection within it). A name-file failure throws IoError; the host hears of the shorter list first,
+// without a repaint.
 void refreshList(TMCList& copyList, bool repaint);

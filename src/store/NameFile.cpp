@@ -113,7 +113,7 @@ constexpr DWORD kRenamePosixSemantics = 0x2;
 
 // One rename of temp onto target. The POSIX rename (Windows 10 on NTFS) also replaces a name file another
 // instance is reading, since the readers share it for deletion; where the system or the volume does not know
-// it (older Windows, FAT, Wine), the classic rename, which a reader of the old file stops.
+// it (older Windows, FAT, Wine), the plain replacing rename, which a reader of the old file stops.
 void replaceByRename(const std::wstring& temp, const std::wstring& target) {
     {
         FileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE,
@@ -132,7 +132,7 @@ void replaceByRename(const std::wstring& temp, const std::wstring& target) {
                 return;
         }
     }
-    // Whatever stopped that rename, the classic one is tried too, and its error is the one told.
+    // Whatever stopped that rename, the plain one is tried too, and its error is the one told.
     if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw IoError(GetLastError());
 }
@@ -181,17 +181,12 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
     guard.release();
 }
 
-TNameFile::~TNameFile() {
-    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
-}
-
 void TNameFile::open(const std::wstring& path) {
     if (handle_) close();
     // Shared for deletion too, so another instance replacing the file by a rename is not stopped by a read.
-    HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw IoError(GetLastError());
-    handle_ = h;
+    handle_.reset(CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle_) throw IoError(GetLastError());
     buffer_.clear();
     pos_ = 0;
     drained_ = false;
@@ -202,7 +197,7 @@ bool TNameFile::fill(unsigned long want) {
     if (drained_ || !handle_) return false;
     buffer_.resize(want);
     DWORD got = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer_.data(), want, &got, nullptr)) {
+    if (!ReadFile(handle_.get(), buffer_.data(), want, &got, nullptr)) {
         buffer_.clear();
         pos_ = 0;
         throw IoError(GetLastError());
@@ -242,8 +237,7 @@ std::wstring TNameFile::readLine() {
 
 void TNameFile::close() {
     if (!handle_) return;
-    HANDLE h = static_cast<HANDLE>(handle_);
-    handle_ = nullptr;
+    HANDLE h = handle_.release();
     buffer_.clear();
     pos_ = 0;
     if (!CloseHandle(h)) throw IoError(GetLastError());

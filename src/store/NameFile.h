@@ -1,6 +1,8 @@
 #pragma once
 // The two-line name file of a copy, in the system's ANSI code page with CR LF line ends.
 // Every failure throws IoError with the system's error code.
+#include "base/Handles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,13 +16,12 @@ void writeNameFile(const std::wstring& path, const std::wstring& name, const std
 // count removes the failure.
 void setNameFileWriteFailure(std::int64_t afterBytes);
 
-// Reads a name file line by line with the classic text-file notion of "at its end": eof() is true once
-// nothing is left to read, so "one line and its line break" is at its end after the first readLine().
+// Reads a name file line by line; eof() is true once nothing is left to read, so "one line and its line break" is at its end after the first readLine().
 // A line ends at LF or CR LF; the break is not part of the text. Lines may be of any length.
 class TNameFile {
 public:
     TNameFile() = default;
-    ~TNameFile(); // closes without a check when an error left the file open
+    ~TNameFile() = default; // closes without a check when an error left the file open
     TNameFile(const TNameFile&) = delete;
     TNameFile& operator=(const TNameFile&) = delete;
 
@@ -28,12 +29,12 @@ public:
     bool eof();
     std::wstring readLine(); // "" at the end
     void close();
-    bool isOpen() const { return handle_ != nullptr; }
+    bool isOpen() const { return bool(handle_); }
 
 private:
     bool fill(unsigned long want); // reads up to want bytes when the buffer is used up; false at the end
 
-    void* handle_ = nullptr;
+    FileHandle handle_;
     std::string buffer_;
     std::size_t pos_ = 0;
     bool drained_ = false;

@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -326,7 +325,8 @@ int placeDialogWords(tk::TCanvas& C, int Width, const std::vector<DialogWord>& w
     return placed ? line + 1 : 0;
 }
 
-// Where the quoted middle of a run lies: after its first quote, up to the same quote again or its end.
+// Where the quoted middle of a text or run lies: after its first quote, up to the last of the same quote or its
+// end. A name may hold that quote itself, and the questions put none after the name's closing one.
 struct QuotedSpan {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -336,8 +336,8 @@ QuotedSpan quotedSpan(std::wstring_view word) {
     std::size_t open = 0;
     while (open < word.size() && !isQuote(word[open])) ++open;
     if (open >= word.size()) return QuotedSpan{word.size(), word.size()};
-    const std::size_t close = word.find(word[open], open + 1);
-    return QuotedSpan{open + 1, close == std::wstring_view::npos ? word.size() : close};
+    const std::size_t close = word.rfind(word[open]);
+    return QuotedSpan{open + 1, close == open ? word.size() : close};
 }
 
 // The run with its quoted middle cut to `kept` characters, half from its beginning and half from its end,
@@ -367,20 +367,36 @@ void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int Be
     std::vector<DialogWord> words;
     std::size_t longest = 0;
     bool anyWraps = false;
+    // The words that touch the quoted name make one run, so the name is placed and shortened as a whole even
+    // where quotes or spaces inside it end a word.
+    const QuotedSpan name = quotedSpan(text);
+    const std::size_t nameFrom = name.start - 1, nameTo = name.end + 1;
+    std::size_t runStart = text.size();
     DescriptionWords cursor(text);
     while (cursor.next()) {
         bool whole = false;
         DialogWord word;
         word.text = cursor.word(text.size(), whole);
         cursor.skip();
+        const std::size_t at = static_cast<std::size_t>(word.text.data() - text.data());
+        if (name.start < text.size() && at < nameTo && at + word.text.size() > nameFrom) {
+            if (runStart < text.size()) {
+                words.back().text = std::wstring_view(text).substr(runStart, at + word.text.size() - runStart);
+                continue;
+            }
+            runStart = at;
+        }
+        words.push_back(std::move(word));
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        DialogWord& word = words[i];
         if (word.text.find_first_of(L"\"'") != std::wstring_view::npos) {
             int w = 0;
             measuredPiece(C, word.text, Width, reach, w);
             word.wraps = w > Width;
         }
-        if (word.wraps && (!anyWraps || word.text.size() > words[longest].text.size())) longest = words.size();
+        if (word.wraps && (!anyWraps || word.text.size() > words[longest].text.size())) longest = i;
         anyWraps |= word.wraps;
-        words.push_back(std::move(word));
     }
     if (!anyWraps || maxLines < 1) {
         drawDescription(text, C, BeginX, BeginY, Width, LineHeight);
@@ -407,6 +423,7 @@ void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int Be
         chosen = shortenedRun(run, lo);
     }
     std::vector<PlacedPiece> pieces;
-    placeDialogWords(C, Width, words, longest, chosen, std::numeric_limits<int>::max(), &pieces);
+    // Where even the shortest run leaves the text too long, what starts below the last line is left out.
+    placeDialogWords(C, Width, words, longest, chosen, maxLines, &pieces);
     for (const PlacedPiece& p : pieces) C.textOut(BeginX + p.x, BeginY + p.line * LineHeight, p.text);
 }

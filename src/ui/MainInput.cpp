@@ -42,8 +42,11 @@ void TForm1::FormMouseMove(int X, int Y) {
     redraw |= hoverTileAt(X, Y);
 
     if (drag.draggingThumb) {
-        // Beyond either end of the track the page stays at the last one reached.
-        const int p = dragPage(X, clientWidth(), lastPaint.pageCount);
+        // Beyond either end of the track the page stays at the last one reached. A thumb travelling over the
+        // track goes with the pointer from where it was grabbed, so a small move never jumps a page.
+        const int pages = lastPaint.pageCount;
+        const int p = thumbsFitTrack(pages) ? dragPage(X, clientWidth(), pages)
+                                            : spreadDragPage(X - drag.grabOffset, clientWidth(), pages);
         if (p != 0 && p != drag.lastDragPage) {
             currentPage = p;
             drag.lastDragPage = p;
@@ -96,7 +99,7 @@ void TForm1::FormKeyDown(WORD Key) {
     }
 }
 
-void TForm1::FormMouseDown(tk::MouseButton, int, int) {
+void TForm1::FormMouseDown(tk::MouseButton, int X, int) {
     const bool overTile = hoverIsOnEntry();
     const bool overButton = mainButtons && mainButtons->isMouseOn;
     if (hover.isOverThumb || overTile || overButton) resources_.playClick();
@@ -104,6 +107,7 @@ void TForm1::FormMouseDown(tk::MouseButton, int, int) {
     if (hover.isOverThumb) {
         // The page moves only once the pointer reaches another page's place.
         drag.draggingThumb = true;
+        drag.grabOffset = X - thumbRect(clientWidth(), clientHeight(), lastPaint.pageCount, currentPage).left;
     } else if (overTile) {
         hasSelection = true;
         selectedIndex = hover.hoverIndex;

@@ -88,7 +88,7 @@ int thumbWidthFor(int pageCount) {
 int thumbLeftFor(int clientWidth) { return clientWidth / 2 - 197; }
 
 bool thumbsFitTrack(int pageCount) {
-    return pageCount <= 0 || static_cast<long long>(pageCount) * thumbWidthFor(pageCount) <= kTrackSpan;
+    return pageCount <= 0 || static_cast<long long>(pageCount) * thumbWidthFor(pageCount) <= kTrackRoom;
 }
 
 int thumbOffsetFor(int pageCount, int currentPage) {
@@ -119,6 +119,16 @@ int dragPage(int x, int clientWidth, int pageCount) {
         p = 1 + static_cast<int>(nearestQuotient(static_cast<long long>(offset) * (pageCount - 1), kTrackSpan - 1));
     }
     return (p >= 1 && p <= pageCount) ? p : 0;
+}
+
+int spreadDragPage(int thumbX, int clientWidth, int pageCount) {
+    if (pageCount <= 1) return pageCount < 1 ? 0 : 1;
+    const int travel = kTrackSpan - thumbWidthFor(pageCount);
+    int offset = thumbX - thumbLeftFor(clientWidth);
+    if (offset < 0) offset = 0;
+    if (offset > travel) offset = travel;
+    // The inverse of thumbOffsetFor: each page's own left edge gives that page back.
+    return 1 + static_cast<int>(nearestQuotient(static_cast<long long>(offset) * (pageCount - 1), travel));
 }
 
 TileHit hitTile(int x, int y, int clientHeight, int bottomBarHeight, const Grid& grid, int currentPage, int entries) {

@@ -10,6 +10,9 @@ inline constexpr int kGutter = 16;
 inline constexpr int kCellWidth = 316;  // the least cell width, gutter included
 inline constexpr int kCellHeight = 101; // the least cell height, gutter included
 inline constexpr int kTrackSpan = 394;  // the width the thumbs of all pages share
+// From the first thumb's left edge to the drawn track's right end (the track is drawn 3 pixels left of the
+// first thumb and 400 wide): what side-by-side thumbs may fill.
+inline constexpr int kTrackRoom = 397;
 inline constexpr int kThumbHeight = 15;
 inline constexpr int kWideFrom = 800; // client widths from here on get the one-row button layout
 inline constexpr int kMinOuterWidth = 452;
@@ -77,6 +80,10 @@ int thumbOffsetFor(int pageCount, int currentPage);
 RECT thumbRect(int clientWidth, int clientHeight, int pageCount, int currentPage);
 // The page that dragging the thumb to x chooses, or 0 when x lies beyond either end of the track.
 int dragPage(int x, int clientWidth, int pageCount);
+// With the thumb travelling over the track: the page whose thumb's left edge lies nearest to thumbX (the
+// pointer less where it grabbed the thumb), the first or the last beyond the ends. A grab anywhere on the
+// thumb then keeps its page until the thumb itself has moved to another's place.
+int spreadDragPage(int thumbX, int clientWidth, int pageCount);
 
 struct TileHit {
     bool inTileArea = false; // false below the tile area: hoverIndex is then left as it was

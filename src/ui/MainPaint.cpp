@@ -126,7 +126,11 @@ void TForm1::FormPaint() {
     const int entries = copyList.ItemsCount;
     lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
     const int pageCount = lastPaint.pageCount;
-    currentPage = clampedPage(currentPage, pageCount);
+    const int shownPage = clampedPage(currentPage, pageCount);
+    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
+    // no page a drag could start from).
+    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
+    currentPage = shownPage;
 
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;

@@ -31,6 +31,7 @@ struct Hover {
 struct ThumbDrag {
     bool draggingThumb = false;
     int lastDragPage = 0;
+    int grabOffset = 0; // from the thumb's left edge to where the press took it
 };
 
 class TForm1 : public tk::TWindow {

@@ -195,16 +195,22 @@ TEST(MainLayout, PointsPastTheLastColumnAt1283AreOverNoTile) {
     }
 }
 
-TEST(MainLayout, DraggingTheThumbOn801WithThreePages) {
+// Three pages of 131 pixels, and five of 79, which fill the drawn track to 2 pixels before its end.
+TEST(MainLayout, DraggingTheThumbOn801WithThreeOrFivePages) {
     struct Case {
-        int x, page; // 0: beyond the track, the page stays
+        int pages, x, page; // 0: beyond the track, the page stays
     };
-    const Case cases[] = {{72, 0},  {73, 1},  {202, 1}, {333, 1}, {334, 2},
-                          {464, 2}, {465, 3}, {595, 3}, {596, 0}, {-300, 0}};
+    const Case cases[] = {{3, 72, 0},  {3, 73, 1},  {3, 202, 1},  {3, 333, 1},  {3, 334, 2},  {3, 464, 2},
+                          {3, 465, 3}, {3, 595, 3}, {3, 596, 0},  {3, -300, 0}, {5, 124, 0},  {5, 125, 1},
+                          {5, 281, 1}, {5, 282, 2}, {5, 360, 2},  {5, 361, 3},  {5, 439, 3},  {5, 440, 4},
+                          {5, 518, 4}, {5, 519, 5}, {5, 597, 5},  {5, 598, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "x = " << c.x);
-        EXPECT_EQ(dragPage(c.x, 801, 3), c.page);
+        SCOPED_TRACE(testing::Message() << c.pages << " pages, x = " << c.x);
+        ASSERT_TRUE(thumbsFitTrack(c.pages));
+        EXPECT_EQ(dragPage(c.x, 801, c.pages), c.page);
     }
+    EXPECT_EQ(thumbRect(801, 464, 5, 5).left, 203 + 4 * 79);
+    EXPECT_EQ(thumbRect(801, 464, 5, 5).right, 801 / 2 + 198);
     // No page at all: dragging never chooses one.
     for (int x : {0, 203, 400, 596}) EXPECT_EQ(dragPage(x, 801, 0), 0);
 }
@@ -212,15 +218,15 @@ TEST(MainLayout, DraggingTheThumbOn801WithThreePages) {
 // Every page is in reach of the thumb, however many there are: the track's first pixel chooses the first
 // page and its last pixel the last, its middle the middle one, and the thumb of every page lies within the
 // track (never past it or past the window) and, while pages are not more than pixels, holds a pixel that
-// chooses its own page. Up to 394 pages side by side the thumbs keep their widths and places.
+// chooses its own page. While they fit the drawn track side by side the thumbs keep their widths and places.
 TEST(MainLayout, EveryPageInReachOfTheTrackAndEveryThumbInsideIt) {
     struct Case {
         int pages;
         int lastOffset; // the track's last pixel, from thumbLeft, that chooses a page
         int middlePage; // chosen at thumbLeft + 197
     };
-    const Case cases[] = {{1, 393, 1},     {3, 392, 2},     {100, 393, 51},  {101, 393, 51},
-                          {394, 393, 198}, {395, 393, 199}, {801, 393, 402}, {5000, 393, 2507}};
+    const Case cases[] = {{1, 393, 1},     {3, 392, 2},     {5, 394, 3},     {100, 393, 51},  {101, 393, 51},
+                          {394, 393, 198}, {395, 394, 198}, {398, 393, 200}, {801, 393, 402}, {5000, 393, 2507}};
     const int left = thumbLeftFor(801);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pages << " pages");
@@ -234,7 +240,7 @@ TEST(MainLayout, EveryPageInReachOfTheTrackAndEveryThumbInsideIt) {
         for (int page = 1; page <= c.pages; ++page) {
             const RECT r = thumbRect(801, 464, c.pages, page);
             ASSERT_GE(r.left, left) << "page " << page;
-            ASSERT_LE(r.right, left + kTrackSpan) << "page " << page;
+            ASSERT_LE(r.right, left + kTrackRoom) << "page " << page;
             ASSERT_EQ(r.right - r.left, thumbWidthFor(c.pages));
             ASSERT_GE(r.left, previousLeft) << "page " << page;
             previousLeft = r.left;
@@ -243,6 +249,14 @@ TEST(MainLayout, EveryPageInReachOfTheTrackAndEveryThumbInsideIt) {
                 for (int x = r.left; x < r.right; ++x) chooses |= dragPage(x, 801, c.pages) == page;
                 ASSERT_TRUE(chooses) << "page " << page;
             }
+            // A thumb travelling over the track gives its page back from its own left edge.
+            if (!thumbsFitTrack(c.pages) && c.pages <= kTrackSpan - thumbWidthFor(c.pages) + 1) {
+                ASSERT_EQ(spreadDragPage(r.left, 801, c.pages), page);
+            }
+        }
+        if (!thumbsFitTrack(c.pages)) {
+            EXPECT_EQ(spreadDragPage(left - 50, 801, c.pages), 1);
+            EXPECT_EQ(spreadDragPage(left + kTrackSpan, 801, c.pages), c.pages);
         }
         EXPECT_EQ(thumbRect(801, 464, c.pages, 1).left, left);
         if (c.pages > 1 && !thumbsFitTrack(c.pages)) {
@@ -250,8 +264,10 @@ TEST(MainLayout, EveryPageInReachOfTheTrackAndEveryThumbInsideIt) {
         }
     }
     // Where the thumbs fit side by side, nothing changes: three pages keep 131 pixels each.
-    EXPECT_TRUE(thumbsFitTrack(394));
-    EXPECT_FALSE(thumbsFitTrack(395));
+    EXPECT_TRUE(thumbsFitTrack(5));
+    EXPECT_TRUE(thumbsFitTrack(397));
+    EXPECT_FALSE(thumbsFitTrack(398));
+    EXPECT_FALSE(thumbsFitTrack(19)) << "19 thumbs of 21 pixels are 399 wide";
     EXPECT_EQ(thumbRect(801, 464, 3, 3).left, left + 2 * 131);
     EXPECT_EQ(thumbRect(801, 464, 394, 394).left, left + 393);
 }

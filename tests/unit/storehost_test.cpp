@@ -72,7 +72,9 @@ class StoreHostTest : public testing::Test {
 
 using Calls = std::vector<std::wstring>;
 
-TEST_F(StoreHostTest, ARefreshAnnouncesTheRebuiltListOnceAndAFailedOneNotAtAll) {
+// A failed refresh still announces what it listed (the window's selection must follow it), but without the
+// repaint: the error report comes first.
+TEST_F(StoreHostTest, ARefreshAnnouncesTheRebuiltListOnceAndAFailedOneWithoutARepaint) {
     refreshList(list, true);
     EXPECT_EQ(host.calls, (Calls{L"listChanged 2 repaint"}));
 
@@ -85,7 +87,7 @@ TEST_F(StoreHostTest, ARefreshAnnouncesTheRebuiltListOnceAndAFailedOneNotAtAll) 
     HeldFile held(tree.path(L"minecrafts\\B\\name"));
     ASSERT_TRUE(held.held());
     EXPECT_THROW(refreshList(list, true), IoError);
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(host.calls, (Calls{L"listChanged " + std::to_wstring(list.ItemsCount)}));
 }
 
 TEST_F(StoreHostTest, TheStoreSpeaksOnlyThroughTheHost) {
@@ -119,8 +121,8 @@ TEST_F(StoreHostTest, TheStoreSpeaksOnlyThroughTheHost) {
     EXPECT_TRUE(deleteDir(tree.path(L"minecrafts\\0default"), nullptr));
     tree.makeFile(L"minecrafts\\0default", "nie folder");
     EXPECT_THROW(refreshList(list, true), IoError);
-    EXPECT_EQ(host.calls,
-              (Calls{L"message: BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry."}));
+    EXPECT_EQ(host.calls, (Calls{L"message: BŁĄD: Nie można utworzyć folderu na opis podstawowej wersji gry.",
+                                 L"listChanged 0"}));
 }
 
 TEST_F(StoreHostTest, TheLaunchOfAVanishedCopyAnnouncesTheNewListBeforeItsMessage) {

@@ -1022,6 +1022,11 @@ TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
          L"Moja wielka kopia gry z modami, mapami, teksturami i shaderami", L"\"?", true, 2},
         {"250 characters in a question", wtQuestion, L"Katalog o nazwie \"", longName, katalogAfter, false, 4},
         {"250 characters in a task's question", wtTask, L"Czy na pewno chcesz usunąć \"", longName, L"\"?", false, 2},
+        // A name may hold the quote itself, in a word of its own or inside one.
+        {"quotes inside the name", wtTask, L"Czy na pewno chcesz usunąć \"", L"Mój \"nowy\" " + std::wstring(200, L'x'),
+         L"\"?", false, 2},
+        {"a quote in the name's first word", wtQuestion, L"Katalog o nazwie \"",
+         L"A\"" + std::wstring(200, L'y') + L" koniec", katalogAfter, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

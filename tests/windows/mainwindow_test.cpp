@@ -830,10 +830,11 @@ TEST_F(MainWindow, EveryOneOf801PagesIsInReachAndItsThumbInsideTheTrack) {
     ASSERT_EQ(Form1->lastPaint.pageCount, 801);
     const int left = thumbLeftFor(801);
 
-    // Dragging to the track's last pixel: the last page, its thumb the track's last pixel.
-    move(left + 1, 390);
+    // Grabbed at its left edge and dragged to the track's last pixel: the last page, its thumb the track's last
+    // pixel.
+    move(left, 390);
     ASSERT_TRUE(Form1->hover.isOverThumb);
-    send(WM_LBUTTONDOWN, left + 1, 390, MK_LBUTTON);
+    send(WM_LBUTTONDOWN, left, 390, MK_LBUTTON);
     move(left + 197, 390);
     EXPECT_EQ(Form1->currentPage, 402);
     move(left + 393, 390);
@@ -955,6 +956,116 @@ TEST_F(MainWindow, ARefreshKeepsTheSelectionOnItsCopyOrSelectsNothing) {
             EXPECT_TRUE(pathExists(store + L"\\" + expectedDir + L"\\name") || expectedDir == L".");
         }
     }
+}
+
+// 19 pages: their thumbs of 21 pixels side by side would be 399 wide, past the drawn track, so the thumb
+// travels over it. Wherever it is grabbed, a 1-pixel move keeps its page; dragged past either end it reaches
+// the first and the last page.
+TEST_F(MainWindow, AThumbGrabbedAnywhereKeepsItsPageUntilItMovesToAnother) {
+    open(0);
+    for (int k = 1; k <= 108; ++k)
+        Form1->copyList.add(L"Kopia " + std::to_wstring(k), L"", store, L"kopia" + std::to_wstring(k), 0);
+    Form1->FormPaint();
+    ASSERT_EQ(Form1->lastPaint.pageCount, 19);
+    ASSERT_FALSE(thumbsFitTrack(19));
+    const int y = 464 - 78 + 5;
+    const auto showPage = [&](int page) {
+        Form1->currentPage = page;
+        Form1->drag.lastDragPage = page;
+        Form1->FormPaint();
+    };
+    for (int page : {1, 2, 10, 18, 19}) {
+        showPage(page);
+        const RECT thumb = thumbRect(801, 464, 19, page);
+        for (int grab : {0, 10, 20}) {
+            for (int step : {-1, 1}) {
+                SCOPED_TRACE(testing::Message() << "page " << page << ", grabbed at " << grab << ", moved " << step);
+                const int x = thumb.left + grab;
+                move(x, y);
+                ASSERT_TRUE(Form1->hover.isOverThumb);
+                send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+                move(x + step, y);
+                EXPECT_EQ(Form1->currentPage, page);
+                send(WM_LBUTTONUP, x + step, y);
+                showPage(page);
+            }
+        }
+    }
+    showPage(10);
+    const RECT thumb = thumbRect(801, 464, 19, 10);
+    const int x = thumb.left + 10;
+    move(x, y);
+    send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    move(800, y);
+    EXPECT_EQ(Form1->currentPage, 19);
+    move(0, y);
+    EXPECT_EQ(Form1->currentPage, 1);
+    send(WM_LBUTTONUP, 0, y);
+    EXPECT_EQ(thumbRect(801, 464, 19, 1).left, thumbLeftFor(801));
+}
+
+// A refresh that stops at an unreadable name file still leaves the selection on its copy, or on none: a copy
+// that appeared before it moves it one place on, and "Usuń" must ask about the copy the player chose.
+TEST_F(MainWindow, ARefreshStoppedByAnUnreadableNameFileKeepsTheSelectionOnItsCopyOrNone) {
+    open(0);
+    for (const wchar_t* dir : {L"a", L"b", L"c", L"d", L"e", L"f"}) makeCopy(dir, "Kopia " + toUtf8(dir));
+    Form1->ApplicationEvents1Activate();
+    ASSERT_EQ(Form1->copyList.ItemsCount, 7);
+    // The store's own order, whatever the file system gives.
+    std::vector<std::wstring> order;
+    for (const MCDir& entry : Form1->copyList.Items) order.push_back(entry.dirName);
+    const std::wstring added = order[1], selected = order[3], locked = order[5];
+
+    // The first copy hidden (its folder stays, and with it its place); the third of the rest selected.
+    ASSERT_TRUE(DeleteFileW((store + L"\\" + added + L"\\name").c_str()));
+    Form1->ApplicationEvents1Activate();
+    ASSERT_EQ(Form1->copyList.ItemsCount, 6);
+    const int x = 40, y = 102 + 40; // the second row's left cell: the list's third entry
+    move(x, y);
+    send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    send(WM_LBUTTONUP, x, y);
+    ASSERT_EQ(Form1->selectedIndex, 3);
+    ASSERT_EQ(Form1->copyList.Items[2].dirName, selected);
+
+    // The hidden copy listed again before the selected one, and a name file after it held open.
+    makeCopy(added, "Kopia " + toUtf8(added));
+    {
+        // Let go before the dialog below: the activation after it refreshes again.
+        HeldFile held(store + L"\\" + locked + L"\\name");
+        ASSERT_TRUE(held.held());
+        tk::Application.silentErrorReports = true;
+        try {
+            Form1->ApplicationEvents1Activate();
+            ADD_FAILURE() << "the refresh went past a held name file";
+        } catch (const std::exception& e) {
+            tk::Application.showException(e);
+        }
+        tk::Application.silentErrorReports = false;
+    }
+    EXPECT_FALSE(tk::Application.lastErrorReport.empty()) << "the error is reported";
+    tk::Application.lastErrorReport.clear();
+    ASSERT_EQ(Form1->copyList.find(store, locked), -1);
+
+    const std::wstring nowSelected =
+        Form1->selectedIndex >= 1 && Form1->selectedIndex <= Form1->copyList.ItemsCount
+            ? Form1->copyList.Items[static_cast<std::size_t>(Form1->selectedIndex - 1)].dirName
+            : L"";
+    EXPECT_EQ(toUtf8(nowSelected), toUtf8(selected));
+
+    // The paint after the report frames that copy's tile; "Usuń" asks about it.
+    Form1->FormPaint();
+    for (int i = 0; i < Form1->copyList.ItemsCount && i < 6; ++i) {
+        const bool framed = frameOf(i % 2, i / 2).substr(0, 3) == "FFF";
+        EXPECT_EQ(framed, i == Form1->selectedIndex - 1) << "tile " << i;
+    }
+    const MCButton& del = Form1->mainButtons->Buttons[3];
+    DialogScript script(20000);
+    script.next(pressKey(VK_ESCAPE), textIs(L"Czy na pewno chcesz usunąć \"Kopia " + selected + L"\"?"));
+    move(del.X + del.Width / 2, del.Y + 16);
+    send(WM_LBUTTONDOWN, del.X + del.Width / 2, del.Y + 16, MK_LBUTTON);
+    send(WM_LBUTTONUP, del.X + del.Width / 2, del.Y + 16);
+    EXPECT_TRUE(script.done()) << toUtf8(script.failure());
+    EXPECT_TRUE(pathExists(store + L"\\" + selected + L"\\name"));
 }
 
 // A move to a monitor of twice the scale, as Windows reports it (Wine runs one scale for every monitor, so the

@@ -112,12 +112,13 @@ TEST_F(StoreLinkTest, ALockedNameFileStopsTheRefreshAndReachesTheErrorReport) {
     } catch (const IoError& e) {
         EXPECT_EQ(e.code, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
     }
-    // What was appended before the failure stays; the clamp of that refresh does not happen.
+    // What was appended before the failure stays; the window still hears of it, so a selection that stood on
+    // no known copy is dropped rather than left pointing into the shorter list.
     ASSERT_GE(Form1->copyList.ItemsCount, 1);
     EXPECT_EQ(Form1->copyList.Items[0].dirName, L".");
     EXPECT_EQ(Form1->copyList.find(store(), L"B"), -1);
     EXPECT_LE(Form1->copyList.ItemsCount, 3);
-    EXPECT_EQ(Form1->selectedIndex, 7);
+    EXPECT_EQ(Form1->selectedIndex, 0);
 
     RefreshingWindow window;
     window.create(tk::FrameStyle::Sizeable, 200, 100);

@@ -1,5 +1,6 @@
 #include "ui/toolkit/Window.h"
 
+#include "base/Handles.h"
 #include "base/WineQuirks.h"
 
 #include <windowsx.h>
@@ -193,16 +194,15 @@ void TWindow::blit(const TBitmap& bitmap) { blit(bitmap, RECT{0, 0, bitmap.width
 
 void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
     if (!hwnd_ || bitmap.empty() || area.right <= area.left || area.bottom <= area.top) return;
-    HDC dc = GetDC(hwnd_);
+    window_dc dc(hwnd_);
     if (scale_.identity()) {
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, bitmap.canvas().handle(),
-               area.left, area.top, SRCCOPY);
+        BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+               bitmap.canvas().handle(), area.left, area.top, SRCCOPY);
     } else {
         const RECT device = enlarge(bitmap, area, enlarged_, scale_);
-        BitBlt(dc, device.left, device.top, device.right - device.left, device.bottom - device.top,
+        BitBlt(dc.get(), device.left, device.top, device.right - device.left, device.bottom - device.top,
                enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
     }
-    ReleaseDC(hwnd_, dc);
 }
 
 int TWindow::showModal() {
