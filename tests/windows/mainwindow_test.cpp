@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1275,6 +1276,71 @@ TEST_F(MainWindow, MovedToAnotherScaleAndBackTheWindowHasItsDeviceSizeAgain) {
         EXPECT_EQ(back.cy, row.height);
 
         moveToScale(hwnd(), 96, start);
+    }
+}
+
+// Where a picture a failing test saw is kept: beside the test program, in the build folder.
+std::wstring keptPicturePath(const std::wstring& name) {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path + name;
+}
+// What the window shows on the screen part-way through a listing of the store (the folder-entry seam runs it).
+HWND lookedAtWindow = nullptr;
+int entriesListed = 0;
+constexpr int kLookAfterEntries = 1500;
+std::unique_ptr<tk::TBitmap> seenPartWay;
+
+void lookPartWay(DirEntry&) {
+    if (++entriesListed != kLookAfterEntries) return;
+    RECT client{};
+    GetClientRect(lookedAtWindow, &client);
+    seenPartWay = std::make_unique<tk::TBitmap>(client.right, client.bottom);
+    // The screen's pixels, not the window's own surface: what the player sees.
+    POINT origin{0, 0};
+    ClientToScreen(lookedAtWindow, &origin);
+    HDC screen = GetDC(nullptr);
+    BitBlt(seenPartWay->canvas().handle(), 0, 0, client.right, client.bottom, screen, origin.x, origin.y,
+           SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+}
+
+// A large store takes a while to list: the first activation's refresh must not leave the window black (never
+// painted) all that time, but show the list its creation made.
+TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) {
+    for (int k = 1; k <= 3000; ++k) makeCopy(L"k" + std::to_wstring(k), "K" + std::to_string(k));
+    SetCursorPos(0, 0);
+    createMainWindow(lookResources());
+    ASSERT_TRUE(Form1);
+    lookedAtWindow = hwnd();
+    entriesListed = 0;
+    seenPartWay.reset();
+    // As at start-up: the activation reaches the program's loop before any paint does.
+    Form1->show();
+    setEntrySeam(lookPartWay);
+    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+    setEntrySeam(nullptr);
+    ASSERT_TRUE(seenPartWay) << "the activation listed only " << entriesListed << " entries";
+    ASSERT_EQ(seenPartWay->width(), Form1->backBuffer->width());
+    ASSERT_EQ(seenPartWay->height(), Form1->backBuffer->height());
+    // The refresh found the same copies, so its paint is the picture the window should have shown meanwhile
+    // (the thumb's colour follows the focus, which may have changed in between).
+    const int W = seenPartWay->width(), H = seenPartWay->height();
+    int differing = 0, black = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const tk::TColor seen = seenPartWay->pixel(x, y);
+            differing += seen != Form1->backBuffer->pixel(x, y);
+            black += seen == 0;
+        }
+    if (differing > W * H / 50) {
+        const std::wstring path = keptPicturePath(L"mainwindow_test-during-refresh.bmp");
+        saveBitmapFile(*seenPartWay, path);
+        ADD_FAILURE() << differing << " of " << W * H << " pixels (" << black
+                      << " black) differ from the list's paint; the picture is in " << toUtf8(path);
     }
 }
 
