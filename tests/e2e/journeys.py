@@ -348,7 +348,7 @@ def journey_pages(suite):
 
 
 def journey_resize(suite):
-    """6. Narrower than 800: the buttons go to two rows; a window shrunk below 452 x 350 (outer) stops there."""
+    """6. Narrower than 800: the buttons go to two rows; a window shrunk below 452 x 350 (outer) is set back to that size."""
     sb = suite.sandbox("resize")
     make_game_tree(sb.appdata / ".minecraft", 50)
     # The frame Wine puts around a sizeable window, to turn the outer limit into client sizes.
@@ -387,23 +387,17 @@ def journey_resize(suite):
         resize(min_w, min_h)
         shot = painted_for((min_w, min_h))
         suite.save(shot, "smallest")
-        # One pixel less either way is refused, and so is a size far below: the program's client area stays at
-        # its least size, whatever the X window does. An X window smaller than that shows the top left of the
-        # picture painted for the least size, unchanged.
+        # One pixel less either way is refused, and so is a size far below: the window manager is told no
+        # least size (Wine passes none for a sizeable window), so the program sets the frame back to its least
+        # size and paints for that size.
         for w, h in ((min_w - 1, min_h), (min_w, min_h - 1), (300, 200)):
-            resize(w, h)
-            time.sleep(0.5)
-            seen = app.shot()
-            size = app.painted_size(seen)
+            suite.x.run("xdotool", "windowsize", str(app.win), str(w), str(h))
+            wait_for(lambda: app.geometry()[2:] == (min_w, min_h), 10,
+                     f"the window set back to {min_w} x {min_h} after {w} x {h}")
+            seen = painted_for((min_w, min_h))
             suite.save(seen, f"asked-{w}x{h}")
-            if seen.size == (w, h) and h < min_h - 90:
-                # The footer lies below the X window's bottom: only the picture's top left is shown.
-                check(size is None and (as_array(seen) == as_array(shot)[:h, :w]).all(),
-                      f"asked for {w} x {h}: the picture is not the top left of the one painted for {min_w} x "
-                      f"{min_h}")
-            else:
-                check(size == (min_w, min_h),
-                      f"asked for {w} x {h}: the program painted for {size}, not its least size {min_w} x {min_h}")
+            check((as_array(seen) == as_array(shot)).all(),
+                  f"asked for {w} x {h}: the picture is not the one painted for {min_w} x {min_h}")
         resize(min_w + 1, min_h + 1)
         shot = painted_for((min_w + 1, min_h + 1))
         resize(801, 464)

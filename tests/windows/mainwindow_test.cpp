@@ -678,23 +678,18 @@ TEST_F(MainWindow, GrowingTheWindowClampsThePageToTheNewCount) {
     EXPECT_EQ(Form1->currentPage, 1);
 }
 
-TEST_F(MainWindow, OuterSizesBelow452By350AreRefused) {
+TEST_F(MainWindow, OuterSizesBelow452By350EndAtThatLeastSize) {
     open(0);
     struct Case {
-        int w, h;
-        bool taken;
+        int w, h;     // asked for
+        int gw, gh;   // got
     };
-    const Case cases[] = {{600, 500, true}, {451, 400, false}, {500, 349, false}, {452, 350, true}};
+    const Case cases[] = {{600, 500, 600, 500}, {451, 400, 452, 400}, {500, 349, 500, 350},
+                          {300, 200, 452, 350}, {452, 350, 452, 350}};
     for (const Case& k : cases) {
-        const int w0 = Form1->width(), h0 = Form1->height();
         SetWindowPos(hwnd(), nullptr, 0, 0, k.w, k.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (k.taken) {
-            EXPECT_EQ(Form1->width(), k.w);
-            EXPECT_EQ(Form1->height(), k.h);
-        } else {
-            EXPECT_EQ(Form1->width(), w0) << k.w << " x " << k.h;
-            EXPECT_EQ(Form1->height(), h0) << k.w << " x " << k.h;
-        }
+        EXPECT_EQ(Form1->width(), k.gw) << k.w << " x " << k.h;
+        EXPECT_EQ(Form1->height(), k.gh) << k.w << " x " << k.h;
     }
     // The smallest window still lays out and paints a grid of one cell.
     EXPECT_GE(Form1->lastPaint.columns, 1);
@@ -1159,7 +1154,8 @@ TEST_F(MainWindow, AtTwiceTheScaleThePictureIsDoubledAndMovedBackTheWindowHasIts
     EXPECT_EQ(limits.ptMinTrackSize.y, 700);
     const RECT r = outerRect(hwnd());
     SetWindowPos(hwnd(), nullptr, 0, 0, 903, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(Form1->width(), r.right - r.left) << "903 pixels is less than 452 design units";
+    EXPECT_EQ(Form1->width(), 904) << "903 pixels is less than 452 design units: the least size it ends at";
+    EXPECT_EQ(Form1->height(), 800);
     SetWindowPos(hwnd(), nullptr, 0, 0, 904, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(Form1->width(), 904);
     EXPECT_EQ(Form1->height(), 700);
@@ -1311,7 +1307,11 @@ void lookPartWay(DirEntry&) {
 // A large store takes a while to list: the first activation's refresh must not leave the window black (never
 // painted) all that time, but show the list its creation made.
 TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) {
-    for (int k = 1; k <= 3000; ++k) makeCopy(L"k" + std::to_wstring(k), "K" + std::to_string(k));
+    for (int k = 1; k <= 3000; ++k) {
+        std::string name = "K";
+        name += std::to_string(k);
+        makeCopy(L"k" + std::to_wstring(k), name);
+    }
     SetCursorPos(0, 0);
     createMainWindow(lookResources());
     ASSERT_TRUE(Form1);
@@ -1341,6 +1341,84 @@ TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) 
         saveBitmapFile(*seenPartWay, path);
         ADD_FAILURE() << differing << " of " << W * H << " pixels (" << black
                       << " black) differ from the list's paint; the picture is in " << toUtf8(path);
+    }
+}
+
+// A paint of the main window with the thumb left out: its colour follows the keyboard focus, which a window
+// behind an open dialog does not have.
+std::vector<tk::TColor> paintWithoutThumb() {
+    const tk::TBitmap& b = *Form1->backBuffer;
+    const RECT thumb = thumbRect(b.width(), b.height(), Form1->lastPaint.pageCount, Form1->currentPage);
+    std::vector<tk::TColor> pixels;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const bool onThumb = x >= thumb.left && x < thumb.left + thumbWidthFor(Form1->lastPaint.pageCount) &&
+                                 y >= thumb.top && y < thumb.top + kThumbHeight;
+            pixels.push_back(onThumb ? 0 : b.pixel(x, y));
+        }
+    return pixels;
+}
+
+// Whatever size the window takes while a message is open (a window manager maximises or resizes the frame of
+// a disabled window, and Wine passes a maximise on as the system command), the paint that follows is the one a
+// window of that size gets, not the old size's in its corner.
+TEST_F(MainWindow, ResizedWhileAMessageIsOpenTheNextPaintIsAFreshWindowsAtThatSize) {
+    struct Case {
+        const char* what;
+        std::function<void()> resize;
+    };
+    const Case cases[] = {
+        {"maximised", [this] { SendMessageW(hwnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+        {"maximised and restored",
+         [this] {
+             SendMessageW(hwnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             SendMessageW(hwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+         }},
+        {"made larger", [this] { SetWindowPos(hwnd(), nullptr, 0, 0, 1000, 640, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"made smaller", [this] { SetWindowPos(hwnd(), nullptr, 0, 0, 600, 420, SWP_NOMOVE | SWP_NOZORDER); }},
+        // As a window manager sets it, past the least size the window asks for.
+        {"made smaller than the least size",
+         [this] { SetWindowPos(hwnd(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        open(8);
+        int shownWidth = 0, shownHeight = 0;
+        std::vector<tk::TColor> seen;
+        DialogScript script;
+        script.next([&] {
+            k.resize();
+            tk::Application.processMessages();
+            shownWidth = Form1->clientWidth();
+            shownHeight = Form1->clientHeight();
+            seen = paintWithoutThumb();
+            queueKey(VK_RETURN);
+        });
+        showDialog(L"Komunikat", wtMessage);
+        ASSERT_TRUE(script.done()) << toUtf8(script.failure());
+        if (std::string(k.what) == "maximised") {
+            EXPECT_TRUE(IsZoomed(hwnd()));
+            EXPECT_GT(shownWidth, 801);
+        }
+        if (std::string(k.what) == "made smaller than the least size") {
+            EXPECT_EQ(Form1->width(), 452);
+            EXPECT_EQ(Form1->height(), 350);
+        }
+        if (std::string(k.what) == "maximised and restored") {
+            EXPECT_EQ(shownWidth, 801);
+            EXPECT_EQ(shownHeight, 464);
+        }
+
+        stopProgramWindows();
+        startProgramWindows(tree.root());
+        open(8);
+        Form1->setClientSize(shownWidth, shownHeight);
+        tk::Application.processMessages();
+        ASSERT_EQ(Form1->clientWidth(), shownWidth);
+        ASSERT_EQ(Form1->clientHeight(), shownHeight);
+        EXPECT_TRUE(paintWithoutThumb() == seen) << "painted at " << shownWidth << " x " << shownHeight;
+        stopProgramWindows();
+        startProgramWindows(tree.root());
     }
 }
 

@@ -22,6 +22,8 @@ constexpr UINT_PTR kShowRepaintTimer = 0x7A11; // reserved for this in every TWi
 // The scale messages of Windows 8.1 and 10, beyond the headers of the oldest system the program runs on.
 constexpr UINT kDpiChanged = 0x02E0;       // WM_DPICHANGED
 constexpr UINT kGetDpiScaledSize = 0x02E4; // WM_GETDPISCALEDSIZE
+// Sent to itself by a window that kept its least size against a smaller frame (WM_APP + 1 is the application's).
+constexpr UINT kKeepLeastSize = WM_APP + 2;
 
 void registerWindowClass(WNDPROC windowProc) {
     static bool registered = false;
@@ -351,6 +353,16 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (created_ && !(pos->flags & SWP_NOSIZE) && !IsIconic(hwnd_)) {
+            // A window manager sets the frame's size without asking for the least one (Wine tells it none for
+            // a sizeable window): the window keeps its least size, as on Windows, and sets the frame back to it
+            // once the manager's change is through.
+            const SIZE minimum = minTrackSize();
+            const int leastWidth = scale_.toDevice(minimum.cx), leastHeight = scale_.toDevice(minimum.cy);
+            if (pos->cx < leastWidth || pos->cy < leastHeight) {
+                pos->cx = std::max(pos->cx, leastWidth);
+                pos->cy = std::max(pos->cy, leastHeight);
+                PostMessageW(hwnd_, kKeepLeastSize, 0, 0);
+            }
             bool resize = true;
             onCanResize(scale_.toDesign(pos->cx), scale_.toDesign(pos->cy), resize);
             if (!resize) pos->flags |= SWP_NOSIZE;
@@ -364,6 +376,13 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         *reinterpret_cast<SIZE*>(lParam) =
             outerSizeFor(sizes_.deviceSizeAt(dpi), frameStyle(style_), frameExStyle(style_), dpi);
         return TRUE;
+    }
+    case kKeepLeastSize: {
+        if (IsIconic(hwnd_) || IsZoomed(hwnd_)) return 0;
+        const RECT frame = windowRect(hwnd_);
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        return 0;
     }
     case kDpiChanged:
         takeScale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -390,6 +409,16 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (style_ == FrameStyle::Dialog) {
             const WPARAM command = wParam & 0xFFF0;
             if (command == SC_MINIMIZE || command == SC_MAXIMIZE) return 0;
+        }
+        // The system drops the commands of a disabled window, but a window manager maximises and restores
+        // the frame of one behind a modal show all the same, and Wine hands that on as this command: dropped,
+        // the window would keep painting its old size in a corner of the larger frame.
+        if (style_ == FrameStyle::Sizeable && !IsWindowEnabled(hwnd_)) {
+            const WPARAM command = wParam & 0xFFF0;
+            if (command == SC_MAXIMIZE || command == SC_RESTORE) {
+                ShowWindow(hwnd_, command == SC_MAXIMIZE ? SW_MAXIMIZE : SW_RESTORE);
+                return 0;
+            }
         }
         break;
     case WM_LBUTTONDOWN:

@@ -84,7 +84,8 @@ protected:
     virtual void onResize() {}
     // Asked before the window takes a new outer size (in design units); set resize to false to refuse it.
     virtual void onCanResize(int /*newWidth*/, int /*newHeight*/, bool& /*resize*/) {}
-    // The smallest outer size a drag of the frame may reach, in design units (the limit onCanResize keeps).
+    // The smallest outer size a drag of the frame may reach, in design units (the limit onCanResize keeps); a
+    // smaller size set by anyone else (a window manager) ends at it.
     virtual SIZE minTrackSize() const { return SIZE{0, 0}; }
     virtual void onKeyDown(WORD /*key*/) {}
     virtual void onMouseDown(MouseButton, int /*x*/, int /*y*/) {}
