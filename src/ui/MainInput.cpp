@@ -134,9 +134,9 @@ void TForm1::FormDblClick() {
 }
 
 void TForm1::ApplicationEvents1Activate() {
-    // The list a large store gives takes a while; the window shows the list it has meanwhile. Its first
-    // activation comes before its first paint, and the picture made while it was hidden never reached the
-    // screen, so without this it would stay black all that time.
+    // The list a large store gives takes a while; the window shows the list it has meanwhile. The first
+    // activation comes before the first paint, and the picture made while the window was hidden never reached
+    // the screen, so without this it would stay black all that time.
     if (visible() && !minimized()) FormPaint();
     refreshList(copyList, true);
 }

@@ -357,15 +357,33 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
             // a sizeable window): the window keeps its least size, as on Windows, and sets the frame back to it
             // once the manager's change is through.
             const SIZE minimum = minTrackSize();
-            const int leastWidth = scale_.toDevice(minimum.cx), leastHeight = scale_.toDevice(minimum.cy);
+            int leastWidth = scale_.toDevice(minimum.cx), leastHeight = scale_.toDevice(minimum.cy);
+            // The least device size whose design size still reaches the minimum: the way back floors.
+            while (scale_.toDesign(leastWidth) < minimum.cx) ++leastWidth;
+            while (scale_.toDesign(leastHeight) < minimum.cy) ++leastHeight;
+            bool clamped = false;
             if (pos->cx < leastWidth || pos->cy < leastHeight) {
+                const RECT now = windowRect(hwnd_);
+                // A drag of the left or top edge keeps the opposite edge where it was.
+                if (!(pos->flags & SWP_NOMOVE)) {
+                    if (pos->cx < leastWidth && pos->x != now.left) pos->x = now.right - leastWidth;
+                    if (pos->cy < leastHeight && pos->y != now.top) pos->y = now.bottom - leastHeight;
+                }
+                // Once for each size a manager asks for: one that insists on it would otherwise be answered
+                // for ever.
+                if (pos->cx != pushedBack_.cx || pos->cy != pushedBack_.cy) {
+                    pushedBack_ = SIZE{pos->cx, pos->cy};
+                    PostMessageW(hwnd_, kKeepLeastSize, 0, 0);
+                }
                 pos->cx = std::max(pos->cx, leastWidth);
                 pos->cy = std::max(pos->cy, leastHeight);
-                PostMessageW(hwnd_, kKeepLeastSize, 0, 0);
+                clamped = true;
+            } else if (!settingBack_) {
+                pushedBack_ = SIZE{0, 0};
             }
             bool resize = true;
             onCanResize(scale_.toDesign(pos->cx), scale_.toDesign(pos->cy), resize);
-            if (!resize) pos->flags |= SWP_NOSIZE;
+            if (!resize && !clamped) pos->flags |= SWP_NOSIZE;
         }
         return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
@@ -380,8 +398,10 @@ LRESULT TWindow::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kKeepLeastSize: {
         if (IsIconic(hwnd_) || IsZoomed(hwnd_)) return 0;
         const RECT frame = windowRect(hwnd_);
+        settingBack_ = true;
         SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        settingBack_ = false;
         return 0;
     }
     case kDpiChanged:

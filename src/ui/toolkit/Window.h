@@ -119,6 +119,9 @@ private:
     int modalResult_ = 0;
     bool inModal_ = false;
     bool created_ = false;
+    // The last size below the least one that the window set back; see WM_WINDOWPOSCHANGING.
+    SIZE pushedBack_{0, 0};
+    bool settingBack_ = false; // inside that set-back, which is no new size of the manager's
     UINT showRepaintDelay_ = 0; // the next wait before the picture is sent again after a modal show; 0: none
     TScale scale_;
     TScaleSizes sizes_; // the client sizes it had at other scales, for a move back
