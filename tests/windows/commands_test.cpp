@@ -60,6 +60,14 @@ DialogCondition promptWithEmptyBox(const std::wstring& prompt) {
     };
 }
 
+// The three prompts of "Dodaj" and "Kopiuj", each answered once it shows with an empty box.
+DialogScript& answerNewCopyPrompts(DialogScript& script, const std::wstring& folder, const std::wstring& name,
+                                   const std::wstring& descr, const std::wstring& descrPrompt) {
+    return script.next(typeText(folder), promptWithEmptyBox(kFolderPrompt))
+        .next(typeText(name), promptWithEmptyBox(kDisplayPrompt))
+        .next(typeText(descr), promptWithEmptyBox(descrPrompt));
+}
+
 // The whole program in this process, pointed at a program folder of its own with the stand-in launcher, its
 // own APPDATA holding a small .minecraft, and a store with the default entry's name file.
 class Commands : public ProgramTest {
@@ -123,9 +131,7 @@ TEST_F(Commands, WithoutASelectionEachCommandAsksForOneFirst) {
 
 TEST_F(Commands, AddAsksThreeTextsAndWritesTheCopyAndItsNameFile) {
     DialogScript script;
-    script.next(typeText(L"nowa kopia"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Nowy świat"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L"Opis ąę"), promptWithEmptyBox(kAddDescrPrompt))
+    answerNewCopyPrompts(script, L"nowa kopia", L"Nowy świat", L"Opis ąę", kAddDescrPrompt)
         .next(pressKey(VK_ESCAPE), textIs(kOffer));
     Form1->commandAdd();
     ASSERT_TRUE(script.done()) << toUtf8(script.failure());
@@ -148,9 +154,7 @@ TEST_F(Commands, AddWithYesStartsTheNewCopyWhateverTileIsSelected) {
     select(L".");
     SetEnvironmentVariableW(L"STANDIN_CREATE_MINECRAFT", L"1");
     DialogScript script;
-    script.next(typeText(L"swieza"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Świeża"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kAddDescrPrompt))
+    answerNewCopyPrompts(script, L"swieza", L"Świeża", L"", kAddDescrPrompt)
         .next(pressKey(VK_RETURN), textIs(kOffer));
     Form1->commandAdd();
     ASSERT_TRUE(script.done()) << toUtf8(script.failure());
@@ -211,9 +215,7 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
     if (!CreateDirectoryW(tree.path(L"próba ś").c_str(), nullptr))
         GTEST_SKIP() << "this Wine cannot hold Polish letters in file names (is its Unix locale generated?)";
     DialogScript add;
-    add.next(typeText(L"świat ąę"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Świat"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kAddDescrPrompt))
+    answerNewCopyPrompts(add, L"świat ąę", L"Świat", L"", kAddDescrPrompt)
         .next(pressKey(VK_ESCAPE), textIs(kOffer));
     Form1->commandAdd();
     ASSERT_TRUE(add.done()) << toUtf8(add.failure());
@@ -222,9 +224,7 @@ TEST_F(Commands, PolishFolderNamesThroughAddAndCopy) {
 
     select(L"świat ąę");
     DialogScript copy;
-    copy.next(typeText(L"kopia źródła"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Kopia"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kCopyDescrPrompt))
+    answerNewCopyPrompts(copy, L"kopia źródła", L"Kopia", L"", kCopyDescrPrompt)
         .next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz skopiować \"Świat\"?"))
         .later(textIs(L"Kopia gry została utworzona."), pressKey(VK_RETURN));
     Form1->commandCopy();
@@ -266,9 +266,7 @@ TEST_F(Commands, NamesWindowsWouldChangeAreRefusedByAddAndCopy) {
             SCOPED_TRACE(toUtf8(name));
             select(L"zrodlo");
             DialogScript script;
-            script.next(typeText(name), promptWithEmptyBox(kFolderPrompt))
-                .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
-                .next(typeText(L""), promptWithEmptyBox(command.descrPrompt));
+            answerNewCopyPrompts(script, name, L"Nowa", L"", command.descrPrompt);
             if (command.run == &TForm1::commandAdd)
                 script.next(pressKey(VK_ESCAPE), textIs(kOffer));
             else
@@ -364,9 +362,7 @@ TEST_F(Commands, CopyFromTheDefaultEntryAndFromACopy) {
         // The task the command gave the window, as the confirmation found it.
         bool fromDefault = !c.fromDefault;
         DialogScript script;
-        script.next(typeText(c.target), promptWithEmptyBox(kFolderPrompt))
-            .next(typeText(L"Nowa nazwa"), promptWithEmptyBox(kDisplayPrompt))
-            .next(typeText(L"nowy opis"), promptWithEmptyBox(kCopyDescrPrompt))
+        answerNewCopyPrompts(script, c.target, L"Nowa nazwa", L"nowy opis", kCopyDescrPrompt)
             .next(
                 [&] {
                     fromDefault = Form2->task() ? Form2->task()->taskFromDefault : !c.fromDefault;
@@ -398,9 +394,7 @@ TEST_F(Commands, CopyMissingFilesStillWritesTheNewNameFile) {
     ASSERT_TRUE(held.held());
     select(L"zrodlo");
     DialogScript script;
-    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L""), promptWithEmptyBox(kCopyDescrPrompt))
+    answerNewCopyPrompts(script, L"nowa", L"Nowa", L"", kCopyDescrPrompt)
         .next(pressKey(VK_RETURN), textIs(L"Czy na pewno chcesz skopiować \"Źródło\"?"))
         .later(
             textIs(
@@ -418,9 +412,7 @@ TEST_F(Commands, CopyIntoAFolderThatAppearedMeanwhileWritesNoNameFileIntoIt) {
     makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
     select(L"zrodlo");
     DialogScript script;
-    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L"opis"), promptWithEmptyBox(kCopyDescrPrompt))
+    answerNewCopyPrompts(script, L"nowa", L"Nowa", L"opis", kCopyDescrPrompt)
         .next(
             [&] {
                 makeCopy(L"nowa", L"Cudza", L"nie ruszać");
@@ -471,9 +463,7 @@ TEST_F(Commands, CopyAnsweredNoWritesNothingAndDoesNotRefresh) {
     makeCopy(L"zrodlo", L"Źródło", L"", {{L".minecraft/a.txt", 10}});
     select(L"zrodlo");
     DialogScript script;
-    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L"opis"), promptWithEmptyBox(kCopyDescrPrompt))
+    answerNewCopyPrompts(script, L"nowa", L"Nowa", L"opis", kCopyDescrPrompt)
         .next(
             [&] {
                 // A copy made on disk meanwhile shows up in the list only if the command refreshes.
@@ -758,9 +748,7 @@ TEST_F(Commands, ATemporaryNameFileLeftByAnEndedRunIsNeverReadAndTheNextWriteSuc
 // an empty name file from the start, so it is a listed copy without a name, which "Usuń" removes.
 TEST_F(Commands, AnAddEndedDuringItsNameFileWriteLeavesADeletableCopyWithoutAName) {
     DialogScript script;
-    script.next(typeText(L"nowa"), promptWithEmptyBox(kFolderPrompt))
-        .next(typeText(L"Nowa"), promptWithEmptyBox(kDisplayPrompt))
-        .next(typeText(L"opis"), promptWithEmptyBox(kAddDescrPrompt));
+    answerNewCopyPrompts(script, L"nowa", L"Nowa", L"opis", kAddDescrPrompt);
     setNameFileWriteFailure(0);
     EXPECT_THROW(Form1->commandAdd(), IoError);
     setNameFileWriteFailure(-1);
