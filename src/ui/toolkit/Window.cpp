@@ -194,16 +194,21 @@ void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void TWindow::blit(const TBitmap& bitmap) { blit(bitmap, RECT{0, 0, bitmap.width(), bitmap.height()}); }
 
-void TWindow::blit(const TBitmap& bitmap, const RECT& area) {
-    if (!hwnd_ || bitmap.empty() || area.right <= area.left || area.bottom <= area.top) return;
+void TWindow::blit(const TBitmap& bitmap, const RECT& area) { blit(bitmap, std::vector<RECT>{area}); }
+
+void TWindow::blit(const TBitmap& bitmap, const std::vector<RECT>& areas) {
+    if (!hwnd_ || bitmap.empty() || areas.empty()) return;
     window_dc dc(hwnd_);
-    if (scale_.identity()) {
-        BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
-               bitmap.canvas().handle(), area.left, area.top, SRCCOPY);
-    } else {
-        const RECT device = enlarge(bitmap, area, enlarged_, scale_);
-        BitBlt(dc.get(), device.left, device.top, device.right - device.left, device.bottom - device.top,
-               enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
+    for (const RECT& area : areas) {
+        if (area.right <= area.left || area.bottom <= area.top) continue;
+        if (scale_.identity()) {
+            BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   bitmap.canvas().handle(), area.left, area.top, SRCCOPY);
+        } else {
+            const RECT device = enlarge(bitmap, area, enlarged_, scale_);
+            BitBlt(dc.get(), device.left, device.top, device.right - device.left, device.bottom - device.top,
+                   enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
+        }
     }
 }
 
