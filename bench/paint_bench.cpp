@@ -1,5 +1,8 @@
 // Repaints of the main window: whole-window paints per second at 801 x 464 with six tiles and at 1920 x 1080
-// with a full page, each beside the bare copy of its back buffer to the window (the floor of any paint), and
+// with a full page, each beside the bare copy of its back buffer to the window (the floor of any paint; goal:
+// at most 15 times it); at full screen a hover moving from tile to tile, a selection moving from tile to tile
+// and a page turned back and forth, each beside the same copy (goal: at most 3 times it); the repaint of a
+// running task's counter and bar in the dialog beside the dialog's own copy (goal: at most 3 times it); and
 // the repaints that 1,000 pointer moves inside one tile cause (goal 0). Then a copy whose name file holds a
 // line of --huge-mb megabytes (the description as words, as one word, or the name): the slowest of the whole
 // paints, of the repaints as the pointer goes from tile to tile, of the opening of the delete question that
@@ -80,6 +83,30 @@ void row(const char* what, int cw, int ch, int tiles, const Rate& r) {
                 r.blitMs);
 }
 
+// Median over rounds of the time per step, and per bare copy of the window's finished picture; the step is
+// given its number within the round, so steps can alternate between two states.
+template <typename Step> Rate measureSteps(tk::TWindow& window, const tk::TBitmap& picture, int steps, int rounds,
+                                           Step&& step) {
+    for (int i = 0; i < 10; ++i) step(i);
+    std::vector<double> paint, blit;
+    for (int round = 0; round < rounds; ++round) {
+        double t0 = bench::nowMs();
+        for (int i = 0; i < steps; ++i) step(i);
+        GdiFlush();
+        double t1 = bench::nowMs();
+        for (int i = 0; i < steps; ++i) window.blit(picture);
+        GdiFlush();
+        double t2 = bench::nowMs();
+        paint.push_back((t1 - t0) / steps);
+        blit.push_back((t2 - t1) / steps);
+    }
+    return Rate{bench::median(paint), bench::median(blit)};
+}
+
+void ratioRow(const char* benchmark, const char* measured, const char* baseline, const Rate& r, double limit) {
+    bench::result(benchmark, measured, baseline, r.paintMs, r.blitMs, bench::ratioAtMost(limit));
+}
+
 struct Spread {
     double median = 0;
     double worst = 0;
@@ -111,7 +138,7 @@ void spreadRow(const std::string& label, const Slowest& s) {
     std::fflush(stdout);
 }
 
-// The store holds the 60 ordinary copies and "kopia000" with the given name file, listed first; six tiles.
+// The store holds the 100 ordinary copies and "kopia000" with the given name file, listed first; six tiles.
 Slowest measureWith(const std::string& nameFile, int paints) {
     bench::writeNameBytes(bench::join(storeFolder(), L"kopia000"), nameFile);
     refreshList(Form1->copyList, false);
@@ -164,8 +191,8 @@ int main() {
     SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
     setProgramFolderOverride(prog);
     CreateDirectoryW(storeFolder().c_str(), nullptr);
-    // Enough copies for a full page of the largest window (6 x 9), with descriptions that wrap.
-    for (int c = 1; c <= 60; ++c)
+    // Enough copies for two full pages of the largest window (6 x 8), with descriptions that wrap.
+    for (int c = 1; c <= 100; ++c)
         bench::writeNameBytes(bench::join(storeFolder(), L"kopia" + std::to_wstring(100 + c)),
                       "Kopia " + std::to_string(c) +
                           "\r\nSwiat przetrwania z paczka tekstur i kilkoma modami, zapis numer " + std::to_string(c) +
@@ -207,6 +234,66 @@ int main() {
     row("full page", Form1->clientWidth(), Form1->clientHeight(), tilesShown(Form1->copyList.ItemsCount),
         large);
     if (!shots.empty()) saveBmp(*Form1->backBuffer, bench::join(shots, L"paint-1920x1080.bmp"));
+    std::printf("\n");
+    ratioRow("whole repaint, six tiles", "whole repaint, 801 x 464, 6 tiles", "its blit", small, 15);
+    ratioRow("whole repaint, full page", "whole repaint, full screen, 48 tiles", "its blit", large, 15);
+
+    // At full screen, as the input delivers them: the pointer between two tiles, a press on one tile and then
+    // on another, the next page and back.
+    HWND main = Form1->handle();
+    const Grid& g = Form1->lastPaint;
+    const POINT first{tileRect(g, 0, 0).left + 30, tileRect(g, 0, 0).top + 30};
+    const POINT second{tileRect(g, 1, 1).left + 30, tileRect(g, 1, 1).top + 30};
+    const tk::TBitmap& picture = *Form1->backBuffer;
+    const Rate hoverRate = measureSteps(*Form1, picture, paints, rounds, [&](int i) {
+        const POINT at = i % 2 ? second : first;
+        SendMessageW(main, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    });
+    // The press clicks; the click is the same for every press and no part of the picture.
+    playSound = [](const wchar_t*, HMODULE, DWORD) -> BOOL { return TRUE; };
+    // Each press comes with the move onto its tile, as a person's does; the press goes to the window's handler
+    // without the system's pointer capture around it, which is input and not painting.
+    const Rate selectRate = measureSteps(*Form1, picture, paints, rounds, [&](int i) {
+        const POINT at = i % 2 ? second : first;
+        SendMessageW(main, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        Form1->FormMouseDown(tk::MouseButton::Left, at.x, at.y);
+        Form1->FormMouseUp(tk::MouseButton::Left, at.x, at.y);
+    });
+    const Rate pageRate = measureSteps(*Form1, picture, paints, rounds, [&](int i) {
+        SendMessageW(main, WM_KEYDOWN, i % 2 ? VK_PRIOR : VK_NEXT, 0);
+    });
+    std::printf("%-34s %9s %9s %9s\n", "full-screen change (ms)", "repaint", "blit", "ratio");
+    std::printf("%-34s %9.3f %9.3f %9.2f\n", "hover, tile to tile", hoverRate.paintMs, hoverRate.blitMs,
+                hoverRate.paintMs / hoverRate.blitMs);
+    std::printf("%-34s %9.3f %9.3f %9.2f\n", "selection, tile to tile (with hover)", selectRate.paintMs,
+                selectRate.blitMs, selectRate.paintMs / selectRate.blitMs);
+    std::printf("%-34s %9.3f %9.3f %9.2f\n", "page, forth and back", pageRate.paintMs, pageRate.blitMs,
+                pageRate.paintMs / pageRate.blitMs);
+    ratioRow("hover change, full page", "hover change, full screen", "its blit", hoverRate, 3);
+    ratioRow("selection change, full page", "selection change with its hover, full screen", "its blit", selectRate,
+             3);
+    ratioRow("page change, full page", "page change, full screen", "its blit", pageRate, 3);
+
+    // A running task's report: the counter and the bar repainted, as every report that is shown repaints them.
+    Form2->dialogText = L"Trwa tworzenie kopii gry...";
+    Form2->InitWindow(wtTask, ptCopy);
+    for (MCButton& b : Form2->dialogButtons->Buttons) b.Visible = false;
+    Form2->show();
+    tk::Application.processMessages();
+    Form2->FormPaint();
+    constexpr std::int64_t kFiles = 100000;
+    Form2->progressTotal = kFiles;
+    const Rate progressRate = measureSteps(*Form2, *Form2->dialogBuffer, paints, rounds, [&](int i) {
+        Form2->progressDone = 1 + (Form2->progressDone + 1 + i % 7) % (kFiles - 1);
+        Form2->progressPercent = static_cast<std::int8_t>(Form2->progressDone * 100 / kFiles);
+        Form2->repaintProgress();
+    });
+    Form2->hide();
+    Form2->InitWindow(wtMessage, ptNone);
+    Form2->dialogText.clear();
+    std::printf("%-34s %9.3f %9.3f %9.2f\n\n", "dialog progress, 600 x 160", progressRate.paintMs,
+                progressRate.blitMs, progressRate.paintMs / progressRate.blitMs);
+    ratioRow("dialog progress repaint", "progress repaint, 600 x 160", "its blit", progressRate, 3);
 
     // Pointer moves inside the first tile, sent as the system sends them.
     Form1->setClientSize(801, 464);
@@ -260,6 +347,7 @@ int main() {
     // The slowest of a few dozen repaints on a shared machine is as much the machine's as the program's: a missed
     // goal here is read beside the short name file's own slowest (the baseline column).
 
+    playSound = playSoundDefault;
     destroyDialog();
     destroyMainWindow();
     setProgramFolderOverride(L"");

@@ -31,7 +31,7 @@ rows_expected() {
   case "$1" in
     clock_bench) echo 0 ;;
     dirutil_bench) echo 3 ;;
-    paint_bench) echo 5 ;;
+    paint_bench) echo 11 ;;
     refresh_bench) echo 1 ;;
     startup_bench) echo 2 ;;
     task_bench) echo 4 ;;

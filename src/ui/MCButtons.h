@@ -43,7 +43,9 @@ public:
 // The words drawDescription draws, by its splitting rules (separators, quoted runs).
 std::vector<std::wstring> splitDescription(const std::wstring& Descr);
 // Draws Descr word-wrapped in the canvas's current font; each piece is a space and a word.
-void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight);
+// Returns a rectangle that holds every pixel it set; with lines, also one such rectangle per line drawn.
+RECT drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
+                     std::vector<RECT>* lines = nullptr);
 // A dialog's text: drawn as drawDescription draws it, except for a quoted run (the name a question is about)
 // wider than the line. That one does not run off the picture: it is wrapped inside itself, and where the text
 // then needs more than maxLines lines, the middle of the run gives way to "…" until the text fits them, so

@@ -55,7 +55,7 @@ void TForm1::FormMouseMove(int X, int Y) {
     }
 
     redraw |= hoverThumbAt(X, Y);
-    if (redraw) FormPaint();
+    if (redraw) repaintChanges();
 }
 
 void TForm1::turnToPage(int page) {
@@ -73,7 +73,7 @@ void TForm1::turnToPage(int page) {
         hoverTileAt(hover.pointerX, hover.pointerY);
         hoverThumbAt(hover.pointerX, hover.pointerY);
     }
-    FormPaint();
+    repaintChanges();
 }
 
 // While a dialog is open the main window takes no input; a turn of the wheel or a key that still reaches it
@@ -111,7 +111,7 @@ void TForm1::FormMouseDown(tk::MouseButton, int X, int) {
     } else if (overTile) {
         hasSelection = true;
         selectedIndex = hover.hoverIndex;
-        FormPaint();
+        repaintChanges();
     } else if (overButton) {
         switch (mainButtons->buttonIndex) {
         case 0: commandAdd(); break;
@@ -142,6 +142,7 @@ void TForm1::ApplicationEvents1Activate() {
 }
 
 void TForm1::listChanged(bool repaint) {
+    ++listVersion_;
     followSelection();
     if (repaint) FormPaint();
 }

@@ -4,8 +4,10 @@
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,8 @@ constexpr tk::TColor kSkyBlue = 16690956;
 constexpr tk::TColor kThumbUnfocused = 14408667;
 constexpr tk::TColor kThumbEdge = 7829367;
 constexpr tk::TColor kShadow = 4144959;
+// Holds every pixel of the widest frame, the selection's pen of 4 around the tile's edge.
+constexpr int kFrameBand = 6;
 
 void shadowedText(tk::TCanvas& C, int x, int y, int offset, const std::wstring& text) {
     C.Font.Color = kShadow;
@@ -61,80 +65,198 @@ const tk::TBitmap& TForm1::pageTrack() {
     return track_;
 }
 
-void TForm1::paintTiles(tk::TCanvas& C, const Grid& g, int entries) {
-    if (!g.hasCells() || entries <= 0 || currentPage < 1) return;
+const tk::TBitmap& TForm1::blankTiles(const Grid& g) {
+    const bool sameGrid = blankGrid_.columns == g.columns && blankGrid_.rows == g.rows &&
+                          blankGrid_.tileWidth == g.tileWidth && blankGrid_.tileHeight == g.tileHeight;
+    if (sameGrid && blankTiles_.width() == backdrop_.width() && blankTiles_.height() == backdrop_.height())
+        return blankTiles_;
+    blankGrid_ = g;
+    blankTiles_.setSize(backdrop_.width(), backdrop_.height());
+    if (blankTiles_.empty()) return blankTiles_;
+    tk::TCanvas& C = blankTiles_.canvas();
+    C.draw(0, 0, backdrop_);
+    if (!g.hasCells()) return blankTiles_;
+    tk::TBitmap plain(g.tileWidth - kGutter, g.tileHeight - kGutter);
+    plain.canvas().Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
+    plain.canvas().fillRect(RECT{0, 0, plain.width(), plain.height()});
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c) {
+            const RECT tile = tileRect(g, c, r);
+            C.drawBlended(tile.left, tile.top, plain, 100);
+        }
+    return blankTiles_;
+}
+
+namespace {
+
+bool meets(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT intersection(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+void include(RECT& into, const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (into.right <= into.left || into.bottom <= into.top) {
+        into = r;
+        return;
+    }
+    into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
+                std::max(into.bottom, r.bottom)};
+}
+
+} // namespace
+
+TForm1::Picture TForm1::pictureNow(int CW, int CH) const {
+    Picture p;
+    p.clientWidth = CW;
+    p.clientHeight = CH;
+    p.geometry = lastPaint;
+    p.page = currentPage;
+    p.focused = focused();
+    p.listVersion = listVersion_;
+    p.entries = copyList.Items.data();
+    p.entryCount = copyList.ItemsCount;
+    const Grid& g = lastPaint;
+    if (g.hasCells() && copyList.ItemsCount > 0 && currentPage >= 1) {
+        int i = firstIndexOnPage(g, currentPage);
+        for (int r = 0; r < g.rows; ++r)
+            for (int c = 0; c < g.columns && i < copyList.ItemsCount; ++c, ++i) {
+                PaintedTile t;
+                t.index = i;
+                t.column = c;
+                t.row = r;
+                t.rect = tileRect(g, c, r);
+                // The selection wins: a selected tile never shows the thin hover frame.
+                if (hasSelection && i == selectedIndex - 1)
+                    t.look = TileLook::Selected;
+                else if (hover.isOverTile && i == hover.hoverIndex - 1)
+                    t.look = TileLook::Hovered;
+                p.tiles.push_back(t);
+            }
+    }
+    if (mainButtons)
+        for (int k = 0; k < mainButtons->ButtonsCount; ++k) {
+            const MCButton& b = mainButtons->Buttons[k];
+            p.buttons.push_back(PaintedButton{RECT{b.X, b.Y, b.X + b.Width, b.Y + 32}, b.Visible,
+                                              mainButtons->isMouseOn && k == mainButtons->buttonIndex});
+        }
+    return p;
+}
+
+bool TForm1::Picture::sameFrame(const Picture& o) const {
+    if (clientWidth != o.clientWidth || clientHeight != o.clientHeight || focused != o.focused ||
+        listVersion != o.listVersion || entries != o.entries || entryCount != o.entryCount ||
+        buttons.size() != o.buttons.size())
+        return false;
+    const PaintGeometry& a = geometry;
+    const PaintGeometry& b = o.geometry;
+    if (a.columns != b.columns || a.rows != b.rows || a.tileWidth != b.tileWidth || a.tileHeight != b.tileHeight ||
+        a.listWidth != b.listWidth || a.listHeight != b.listHeight || a.pageCount != b.pageCount)
+        return false;
+    for (std::size_t k = 0; k < buttons.size(); ++k)
+        if (!EqualRect(&buttons[k].rect, &o.buttons[k].rect) || buttons[k].visible != o.buttons[k].visible)
+            return false;
+    return true;
+}
+
+bool TForm1::Picture::sameLayout(const Picture& o) const {
+    if (!sameFrame(o) || page != o.page || tiles.size() != o.tiles.size()) return false;
+    for (std::size_t k = 0; k < tiles.size(); ++k)
+        if (tiles[k].index != o.tiles[k].index) return false;
+    return true;
+}
+
+void TForm1::drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& t, bool measure) {
+    const MCDir& entry = copyList.Items[static_cast<std::size_t>(t.index)];
+    std::vector<RECT> lines;
+    const POINT name = nameOrigin(g, t.column, t.row);
+    C.Font.Size = 12;
+    C.Font.Color = kWhite;
+    lines.push_back(C.textOut(name.x, name.y, entry.Name));
+
+    const POINT descr = descriptionOrigin(g, t.column, t.row);
+    C.Font.Size = 8;
+    C.Font.Color = kSilver;
+    drawDescription(entry.Descr, C, descr.x, descr.y, descriptionWidth(g), 16, &lines);
+
+    const std::wstring size = std::to_wstring(entry.Size) + L" MB";
+    C.Font.Color = kSkyBlue;
+    const POINT at = sizeTextOrigin(g, t.column, t.row, C.textWidth(size));
+    lines.push_back(C.textOut(at.x, at.y, size));
+    if (!measure) return;
+    t.inked = RECT{0, 0, 0, 0};
+    for (const RECT& r : lines) include(t.inked, r);
+    t.lines = std::move(lines);
+}
+
+void TForm1::drawTileBuffer(const Grid& g, TileLook look) {
     const int w = g.tileWidth - kGutter, h = g.tileHeight - kGutter;
-    if (!tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
     tileBuffer->setSize(w, h);
     tk::TCanvas& T = tileBuffer->canvas();
     T.Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
-    T.Pen = tk::TPen{kWhite, 4};
+    T.fillRect(RECT{0, 0, w, h});
+    T.Pen = tk::TPen{kWhite, look == TileLook::Selected ? 4 : 1};
+    if (look != TileLook::Plain) T.rectangle(1, 1, w, h);
+}
 
-    int i = firstIndexOnPage(g, currentPage);
-    for (int r = 0; r < g.rows; ++r) {
-        for (int c = 0; c < g.columns; ++c) {
-            if (i >= entries) return;
-            const MCDir& entry = copyList.Items[i];
-            T.fillRect(RECT{0, 0, w, h});
-            // The selection wins: a selected tile never shows the thin hover frame.
-            if (hasSelection && i == selectedIndex - 1) {
-                T.Pen.Width = 4;
-                T.rectangle(1, 1, w, h);
-            } else if (hover.isOverTile && i == hover.hoverIndex - 1) {
-                T.Pen.Width = 1;
-                T.rectangle(1, 1, w, h);
-            }
-            const RECT tile = tileRect(g, c, r);
-            C.drawBlended(tile.left, tile.top, *tileBuffer, 100);
-
-            const POINT name = nameOrigin(g, c, r);
-            C.Font.Size = 12;
-            C.Font.Color = kWhite;
-            C.textOut(name.x, name.y, entry.Name);
-
-            const POINT descr = descriptionOrigin(g, c, r);
-            C.Font.Size = 8;
-            C.Font.Color = kSilver;
-            drawDescription(entry.Descr, C, descr.x, descr.y, descriptionWidth(g), 16);
-
-            const std::wstring size = std::to_wstring(entry.Size) + L" MB";
-            C.Font.Color = kSkyBlue;
-            const POINT at = sizeTextOrigin(g, c, r, C.textWidth(size));
-            C.textOut(at.x, at.y, size);
-            ++i;
-        }
+// Within the frame's band the framed tile differs from the plain one: the band is blended again over the
+// background.
+void TForm1::drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& t) {
+    drawTileBuffer(g, t.look);
+    const int w = tileBuffer->width(), h = tileBuffer->height(), band = kFrameBand;
+    const RECT bands[] = {{0, 0, w, band}, {0, h - band, w, h}, {0, band, band, h - band}, {w - band, band, w, h - band}};
+    for (const RECT& b : bands) {
+        const RECT at{t.rect.left + b.left, t.rect.top + b.top, t.rect.left + b.right, t.rect.top + b.bottom};
+        C.copyRect(at, backdrop_.canvas(), at);
+        C.drawBlended(t.rect.left, t.rect.top, *tileBuffer, b, 100);
     }
 }
 
-void TForm1::releasePaintCache() {
-    backdrop_ = tk::TBitmap();
-    track_ = tk::TBitmap();
-}
-
-void TForm1::FormPaint() {
-    const int CW = clientWidth(), CH = clientHeight();
-    // Minimised: there is no client area to paint, and the geometry of the last real paint stays.
-    if (CW <= 0 || CH <= 0) return;
-    if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
-    backBuffer->setSize(CW, CH);
-    if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
-    ++paintCount;
-
+// Everything the picture holds inside area, drawn again in the design's order. Nothing outside area changes,
+// so a tile whose frame changed is redrawn alone and the result is the pixels a whole paint gives there.
+void TForm1::compose(const RECT& area, Picture& p, bool measure) {
+    const int CW = p.clientWidth, CH = p.clientHeight;
     tk::TCanvas& C = backBuffer->canvas();
-    C.draw(0, 0, backdrop_);
-
-    const int entries = copyList.ItemsCount;
-    lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
-    const int pageCount = lastPaint.pageCount;
-    const int shownPage = clampedPage(currentPage, pageCount);
-    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
-    // no page a drag could start from).
-    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
-    currentPage = shownPage;
+    tk::clip_scope clip(C, area);
+    const PaintGeometry& g = p.geometry;
+    // The tiles showing no entry and those a frame or another tile's text covers are drawn on the
+    // background; the others are the plain blended tile, kept once per size.
+    C.copyRect(area, blankTiles(g).canvas(), area);
+    if (g.hasCells()) {
+        const int shown = static_cast<int>(p.tiles.size());
+        for (int cell = shown; cell < g.perPage(); ++cell) {
+            const RECT r = tileRect(g, cell % g.columns, cell / g.columns);
+            if (meets(r, area)) C.copyRect(r, backdrop_.canvas(), r);
+        }
+    }
 
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;
-    paintTiles(C, lastPaint, entries);
+    if (!p.tiles.empty() && !tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
+    for (std::size_t k = 0; k < p.tiles.size(); ++k) {
+        PaintedTile& t = p.tiles[k];
+        if (meets(t.rect, area)) {
+            bool covered = false;
+            for (std::size_t j = 0; j < k && !covered; ++j) covered = meets(p.tiles[j].inked, t.rect);
+            if (covered) {
+                // The tile is blended over the background and over what earlier tiles' texts left on it.
+                C.setClip(intersection(t.rect, area));
+                C.copyRect(t.rect, backdrop_.canvas(), t.rect);
+                for (std::size_t j = 0; j < k; ++j)
+                    if (meets(p.tiles[j].inked, t.rect)) drawTileTexts(C, g, p.tiles[j], false);
+                drawTileBuffer(g, t.look);
+                C.drawBlended(t.rect.left, t.rect.top, *tileBuffer, 100);
+                C.setClip(area);
+            } else if (t.look != TileLook::Plain) {
+                drawFrame(C, g, t);
+            }
+        }
+        if (measure || meets(t.inked, area)) drawTileTexts(C, g, t, measure);
+    }
 
     // The footer goes over the tiles: a long description may run down into it. Its pixels are the
     // backdrop's own, so copying that strip back equals drawing the footer pieces again.
@@ -145,31 +267,165 @@ void TForm1::FormPaint() {
         C.copyRect(strip, backdrop_.canvas(), strip);
     }
 
-    C.drawBlended(CW / 2 - 200, CH - 81, pageTrack(), 120);
+    // Everything below drawn over the footer lies within its height of the bottom edge, the buttons aside.
+    if (area.bottom > CH - kFooterHeight) {
+        C.drawBlended(CW / 2 - 200, CH - 81, pageTrack(), 120);
 
-    // The thumb is opaque, so it is drawn straight onto the back buffer.
-    const RECT thumb = thumbRect(CW, CH, pageCount, currentPage);
-    const int thumbW = thumbWidthFor(pageCount);
-    C.Brush = tk::TBrush{focused() ? kWhite : kThumbUnfocused, tk::BrushStyle::Solid};
-    C.fillRect(RECT{thumb.left, thumb.top, thumb.left + thumbW, thumb.top + kThumbHeight});
-    C.Brush.Style = tk::BrushStyle::Clear;
-    C.Pen = tk::TPen{kThumbEdge, 1};
-    C.moveTo(thumb.left, thumb.top + 14);
-    C.lineTo(thumb.left + thumbW - 1, thumb.top + 14);
-    C.lineTo(thumb.left + thumbW - 1, thumb.top);
+        // The thumb is opaque, so it is drawn straight onto the back buffer.
+        const RECT thumb = thumbRect(CW, CH, g.pageCount, p.page);
+        const int thumbW = thumbWidthFor(g.pageCount);
+        C.Brush = tk::TBrush{p.focused ? kWhite : kThumbUnfocused, tk::BrushStyle::Solid};
+        C.fillRect(RECT{thumb.left, thumb.top, thumb.left + thumbW, thumb.top + kThumbHeight});
+        C.Brush.Style = tk::BrushStyle::Clear;
+        C.Pen = tk::TPen{kThumbEdge, 1};
+        C.moveTo(thumb.left, thumb.top + 14);
+        C.lineTo(thumb.left + thumbW - 1, thumb.top + 14);
+        C.lineTo(thumb.left + thumbW - 1, thumb.top);
 
-    C.Font.Size = 12;
-    shadowedText(C, CW / 2 - 200, CH - 60, 2,
-                 L"Strona: " + std::to_wstring(currentPage) + L" z " + std::to_wstring(pageCount));
+        C.Font.Size = 12;
+        shadowedText(C, CW / 2 - 200, CH - 60, 2,
+                     L"Strona: " + std::to_wstring(p.page) + L" z " + std::to_wstring(g.pageCount));
+    }
 
-    if (mainButtons) mainButtons->drawButtons(C);
+    bool buttonsMet = false;
+    for (const PaintedButton& b : p.buttons) buttonsMet |= b.visible && meets(b.rect, area);
+    if (mainButtons && buttonsMet) mainButtons->drawButtons(C);
 
+    if (area.bottom > CH - kFooterHeight) {
+        C.Font.Name = L"Minecraft";
+        C.Font.Size = 18;
+        shadowedText(C, CW - 180, CH - 45, 3, L"By Haldewyn");
+        C.Font.Size = 12;
+        shadowedText(C, 3, CH - 22, 2, L"Tarrowin 0.9 Beta 2");
+    }
+}
+
+// The rectangle the page bar's drawing can reach: the track, the thumb on it and the page text with its shadow.
+RECT TForm1::pageBarArea(const Picture& p) {
+    tk::TCanvas& C = backBuffer->canvas();
     C.Font.Name = L"Minecraft";
-    C.Font.Size = 18;
-    shadowedText(C, CW - 180, CH - 45, 3, L"By Haldewyn");
     C.Font.Size = 12;
-    shadowedText(C, 3, CH - 22, 2, L"Tarrowin 0.9 Beta 2");
+    const int CW = p.clientWidth, CH = p.clientHeight;
+    const std::wstring text =
+        L"Strona: " + std::to_wstring(p.page) + L" z " + std::to_wstring(p.geometry.pageCount);
+    const SIZE extent = C.textExtent(text);
+    // A glyph may reach a cell height beyond its advance.
+    const RECT words{CW / 2 - 200 - extent.cy, CH - 60 - extent.cy, CW / 2 - 200 + extent.cx + 2 + extent.cy,
+                     CH - 60 + 2 * extent.cy + 2};
+    RECT area{CW / 2 - 200, CH - 81, CW / 2 + 200, CH - 60};
+    include(area, words);
+    return area;
+}
 
+// A page turned with nothing else changed: the old page's texts and frames are put back to the plain tile and the
+// new page's drawn over it, and only that goes to the screen. It holds only while every text stays inside its
+// tile and every tile above the footer and the buttons, as it almost always does; false leaves the rest to a
+// whole paint.
+bool TForm1::turnPageInPlace(Picture& next) {
+    const Picture& old = painted_;
+    const PaintGeometry& g = next.geometry;
+    const int footerTop = next.clientHeight - kFooterHeight;
+    auto inside = [](const RECT& inner, const RECT& outer) {
+        return inner.right <= inner.left || inner.bottom <= inner.top ||
+               (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                inner.bottom <= outer.bottom);
+    };
+    auto clear = [&](const RECT& tile) {
+        if (tile.bottom > footerTop) return false;
+        for (const PaintedButton& b : next.buttons)
+            if (b.visible && meets(b.rect, tile)) return false;
+        return true;
+    };
+    for (const PaintedTile& t : old.tiles)
+        if (!inside(t.inked, t.rect) || !clear(t.rect)) return false;
+    for (const PaintedTile& t : next.tiles)
+        if (!clear(t.rect)) return false;
+
+    tk::TCanvas& C = backBuffer->canvas();
+    const tk::TBitmap& blank = blankTiles(g);
+    // Copying the changes one by one to the screen costs more than the few unchanged pixels between them.
+    RECT changedTiles{0, 0, 0, 0};
+    const std::size_t cells = std::max(old.tiles.size(), next.tiles.size());
+    C.Font.Name = L"Minecraft";
+    C.Brush.Style = tk::BrushStyle::Clear;
+    if (!next.tiles.empty() && !tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
+    for (std::size_t k = 0; k < cells; ++k) {
+        const PaintedTile* was = k < old.tiles.size() ? &old.tiles[k] : nullptr;
+        PaintedTile* now = k < next.tiles.size() ? &next.tiles[k] : nullptr;
+        const RECT cell = now ? now->rect : was->rect;
+        if (!now) {
+            C.copyRect(cell, backdrop_.canvas(), cell);
+            include(changedTiles, cell);
+            continue;
+        }
+        if (!was || was->look != TileLook::Plain || now->look != TileLook::Plain) {
+            C.copyRect(cell, blank.canvas(), cell);
+            include(changedTiles, cell);
+        } else {
+            for (const RECT& line : was->lines) C.copyRect(line, blank.canvas(), line);
+            include(changedTiles, was->inked);
+        }
+        if (now->look != TileLook::Plain) drawFrame(C, g, *now);
+        drawTileTexts(C, g, *now, true);
+        if (!inside(now->inked, now->rect)) return false;
+        include(changedTiles, now->inked);
+    }
+    RECT bar = pageBarArea(old);
+    include(bar, pageBarArea(next));
+    compose(bar, next, false);
+    painted_ = std::move(next);
+    blit(*backBuffer, std::vector<RECT>{changedTiles, bar});
+    return true;
+}
+
+void TForm1::releasePaintCache() {
+    backdrop_ = tk::TBitmap();
+    blankTiles_ = tk::TBitmap();
+    track_ = tk::TBitmap();
+    painted_ = Picture{};
+}
+
+void TForm1::FormPaint() { paint(true); }
+
+void TForm1::repaintChanges() { paint(false); }
+
+void TForm1::paint(bool whole) {
+    const int CW = clientWidth(), CH = clientHeight();
+    // Minimised: there is no client area to paint, and the geometry of the last real paint stays.
+    if (CW <= 0 || CH <= 0) return;
+    if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
+    if (backBuffer->width() != CW || backBuffer->height() != CH) whole = true;
+    backBuffer->setSize(CW, CH);
+    if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
+    ++paintCount;
+
+    const int entries = copyList.ItemsCount;
+    lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
+    const int shownPage = clampedPage(currentPage, lastPaint.pageCount);
+    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
+    // no page a drag could start from).
+    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
+    currentPage = shownPage;
+
+    Picture next = pictureNow(CW, CH);
+    if (!whole && painted_.sameFrame(next) && !painted_.sameLayout(next) && turnPageInPlace(next)) return;
+    if (!whole && painted_.sameLayout(next)) {
+        // Only frames changed: those tiles and buttons are drawn again and sent to the screen alone.
+        std::vector<RECT> changed;
+        for (std::size_t k = 0; k < next.tiles.size(); ++k) {
+            next.tiles[k].inked = painted_.tiles[k].inked;
+            next.tiles[k].lines = std::move(painted_.tiles[k].lines);
+            if (next.tiles[k].look != painted_.tiles[k].look) changed.push_back(next.tiles[k].rect);
+        }
+        for (std::size_t k = 0; k < next.buttons.size(); ++k)
+            if (next.buttons[k].hovered != painted_.buttons[k].hovered) changed.push_back(next.buttons[k].rect);
+        for (const RECT& r : changed) compose(r, next, false);
+        painted_ = std::move(next);
+        blit(*backBuffer, changed);
+        return;
+    }
+    compose(RECT{0, 0, CW, CH}, next, true);
+    painted_ = std::move(next);
     blit(*backBuffer);
 }
 

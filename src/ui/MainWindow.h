@@ -73,8 +73,8 @@ class TForm1 : public tk::TWindow {
     // A refresh rebuilt copyList: the selection follows its copy into the new list (none when the copy is
     // gone), then with repaint the list is painted at once.
     void listChanged(bool repaint);
-    // Frees the paint's own cached bitmaps (background, footer, page track); the next resize or paint builds
-    // them again.
+    // Frees the paint's own cached bitmaps (background, footer, blended tiles, page track); the next resize or
+    // paint builds them again.
     void releasePaintCache();
 
     // The commands of the five main buttons, in button order.
@@ -101,7 +101,52 @@ class TForm1 : public tk::TWindow {
     void onCaptureLost() override;
 
   private:
+    enum class TileLook { Plain, Hovered, Selected };
+    struct PaintedTile {
+        int index = 0; // 0-based list index
+        int column = 0;
+        int row = 0;
+        RECT rect{0, 0, 0, 0};
+        TileLook look = TileLook::Plain;
+        RECT inked{0, 0, 0, 0}; // holds every pixel the tile's texts set, wherever they reach
+        std::vector<RECT> lines; // the same, line by line
+    };
+    struct PaintedButton {
+        RECT rect{0, 0, 0, 0};
+        bool visible = false;
+        bool hovered = false;
+    };
+    // What a paint showed. Two with the same layout differ only in frames: of tiles and of buttons.
+    struct Picture {
+        int clientWidth = 0;
+        int clientHeight = 0;
+        PaintGeometry geometry;
+        int page = 0;
+        bool focused = false;
+        unsigned listVersion = 0;
+        const MCDir* entries = nullptr;
+        int entryCount = -1;
+        std::vector<PaintedTile> tiles;
+        std::vector<PaintedButton> buttons;
+        // Everything but the page and its tiles is the same.
+        bool sameFrame(const Picture& other) const;
+        bool sameLayout(const Picture& other) const;
+    };
+
     int entryCount() const { return copyList.ItemsCount; }
+    // A change the input made: only what differs from the last paint is drawn and sent to the screen.
+    void repaintChanges();
+    void paint(bool whole);
+    Picture pictureNow(int CW, int CH) const;
+    void compose(const RECT& area, Picture& picture, bool measure);
+    void drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& tile, bool measure);
+    // The tile buffer filled and framed for a look.
+    void drawTileBuffer(const Grid& g, TileLook look);
+    void drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& tile);
+    RECT pageBarArea(const Picture& picture);
+    bool turnPageInPlace(Picture& next);
+    // The background with a plain tile blended into every cell of the grid.
+    const tk::TBitmap& blankTiles(const Grid& g);
     bool hoverIsOnEntry() const;
     // Bring the tile hover and the thumb hover up to date for the pointer at (X, Y); true when that changed
     // what a paint shows.
@@ -111,7 +156,6 @@ class TForm1 : public tk::TWindow {
     void turnToPage(int page);
     void followSelection();
     const MCDir* selectedEntry() const;
-    void paintTiles(tk::TCanvas& C, const Grid& g, int entries);
     void buildBackdrop(int CW, int CH);
     const tk::TBitmap& pageTrack();
 
@@ -119,8 +163,13 @@ class TForm1 : public tk::TWindow {
     // The background above the footer and the footer strip depend on the client size alone, so they are
     // drawn once per size instead of some nine hundred bitmap copies per paint of a large window.
     tk::TBitmap backdrop_;
+    tk::TBitmap blankTiles_;
+    Grid blankGrid_;
     // The page track never changes.
     tk::TBitmap track_;
+    Picture painted_;
+    // Moved on by every refresh, so a repaint after one never takes the old tiles for the new.
+    unsigned listVersion_ = 0;
     // The folders of copyList as the last refresh listed them, entry by entry: what the selection stood on.
     std::vector<std::wstring> listedDirs_;
     // Wheel turns short of a whole notch (high-resolution wheels send them), kept until they add up to one.
