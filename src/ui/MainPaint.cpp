@@ -50,6 +50,19 @@ void TForm1::buildBackdrop(int CW, int CH) {
     for (int i = 0; i <= lastPiece; ++i) C.draw(i * bmpFooter.width(), CH - kFooterHeight, bmpFooter);
 }
 
+const tk::TBitmap& TForm1::footerWithTrack(const RECT& strip) {
+    const int CW = strip.right - strip.left, h = strip.bottom - strip.top;
+    if (footerWithTrack_.width() == CW && footerWithTrack_.height() == h && footerTrackTop_ == strip.top)
+        return footerWithTrack_;
+    footerWithTrack_.setSize(CW, h);
+    footerTrackTop_ = strip.top;
+    tk::TCanvas& C = footerWithTrack_.canvas();
+    C.copyRect(RECT{0, 0, CW, h}, backdrop_.canvas(), strip);
+    const int CH = backdrop_.height();
+    C.drawBlended(CW / 2 - 200, CH - 81 - strip.top, pageTrack(), 120);
+    return footerWithTrack_;
+}
+
 const tk::TBitmap& TForm1::pageTrack() {
     if (track_.empty()) {
         track_.setSize(400, 21);
@@ -262,14 +275,20 @@ void TForm1::compose(const RECT& area, Picture& p, bool measure) {
     // backdrop's own, so copying that strip back equals drawing the footer pieces again.
     const int footerTop = CH - kFooterHeight;
     const int footerBottom = footerTop + resources_.bmpFooter.height();
+    bool trackDrawn = false;
     if (footerBottom > 0 && footerTop < CH) {
         const RECT strip{0, footerTop < 0 ? 0 : footerTop, CW, footerBottom > CH ? CH : footerBottom};
-        C.copyRect(strip, backdrop_.canvas(), strip);
+        // The page track is blended over the strip alone, so the strip with the track is kept as one picture.
+        trackDrawn = strip.top <= CH - 81 && strip.bottom >= CH - 60;
+        if (trackDrawn)
+            C.copyRect(strip, footerWithTrack(strip).canvas(), RECT{0, 0, CW, strip.bottom - strip.top});
+        else
+            C.copyRect(strip, backdrop_.canvas(), strip);
     }
 
     // Everything below drawn over the footer lies within its height of the bottom edge, the buttons aside.
     if (area.bottom > CH - kFooterHeight) {
-        C.drawBlended(CW / 2 - 200, CH - 81, pageTrack(), 120);
+        if (!trackDrawn) C.drawBlended(CW / 2 - 200, CH - 81, pageTrack(), 120);
 
         // The thumb is opaque, so it is drawn straight onto the back buffer.
         const RECT thumb = thumbRect(CW, CH, g.pageCount, p.page);
@@ -381,6 +400,7 @@ bool TForm1::turnPageInPlace(Picture& next) {
 void TForm1::releasePaintCache() {
     backdrop_ = tk::TBitmap();
     blankTiles_ = tk::TBitmap();
+    footerWithTrack_ = tk::TBitmap();
     track_ = tk::TBitmap();
     painted_ = Picture{};
 }

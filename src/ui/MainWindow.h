@@ -158,6 +158,8 @@ class TForm1 : public tk::TWindow {
     const MCDir* selectedEntry() const;
     void buildBackdrop(int CW, int CH);
     const tk::TBitmap& pageTrack();
+    // The footer strip of the background with the page track blended over it.
+    const tk::TBitmap& footerWithTrack(const RECT& strip);
 
     TResources& resources_;
     // The background above the footer and the footer strip depend on the client size alone, so they are
@@ -165,6 +167,8 @@ class TForm1 : public tk::TWindow {
     tk::TBitmap backdrop_;
     tk::TBitmap blankTiles_;
     Grid blankGrid_;
+    tk::TBitmap footerWithTrack_;
+    int footerTrackTop_ = 0;
     // The page track never changes.
     tk::TBitmap track_;
     Picture painted_;
