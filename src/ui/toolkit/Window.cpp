@@ -210,6 +210,8 @@ void TWindow::blit(const TBitmap& bitmap, const std::vector<RECT>& areas) {
                    enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
         }
     }
+    // The picture's pixels may be written directly next; GDI must have read them by then.
+    GdiFlush();
 }
 
 int TWindow::showModal() {
