@@ -232,12 +232,13 @@ class PaintCache : public ::testing::Test {
                       ansi(name) + "\r\n" + ansi(descr) + "\r\n");
     }
 
-    // A main window made now in the state Form1 is in, painted once. It is dropped without its destruction
-    // handler, which would release the look Form1 still paints with.
+    // A main window made now in the state Form1 is in, painted from nothing. It is dropped without its
+    // destruction handler, which would release the look Form1 still paints with.
     Picture freshPaint(const std::string& step) {
-        // No text of the fresh paint may come from what Form1's paints left in the toolkit.
-        tk::releaseCachedFonts();
         TForm1 fresh(lookResources());
+        fresh.hasSelection = Form1->hasSelection;
+        fresh.selectedIndex = Form1->selectedIndex;
+        fresh.hover = Form1->hover;
         fresh.create(tk::FrameStyle::Sizeable, Form1->clientWidth(), Form1->clientHeight());
         EXPECT_EQ(fresh.clientWidth(), Form1->clientWidth()) << step;
         EXPECT_EQ(fresh.clientHeight(), Form1->clientHeight()) << step;
@@ -250,16 +251,19 @@ class PaintCache : public ::testing::Test {
                 << step << ": entry " << i << " is " << toUtf8(b.Name) << " in the window, " << toUtf8(a.Name)
                 << " on disk";
         }
-        fresh.hasSelection = Form1->hasSelection;
-        fresh.selectedIndex = Form1->selectedIndex;
-        fresh.hover = Form1->hover;
-        fresh.drag = Form1->drag;
         fresh.currentPage = Form1->currentPage;
+        fresh.drag = Form1->drag;
         fresh.mainButtons->isMouseOn = Form1->mainButtons->isMouseOn;
         fresh.mainButtons->buttonIndex = Form1->mainButtons->buttonIndex;
         const bool focus = Form1->focused();
         if (focus) fresh.setFocus();
         EXPECT_EQ(fresh.focused(), focus) << step;
+        // The creation painted the first page before the page could be set; nothing of that paint may stay,
+        // nor any text Form1's paints left in the toolkit.
+        fresh.releasePaintCache();
+        fresh.backBuffer.reset();
+        fresh.tileBuffer.reset();
+        tk::releaseCachedFonts();
         fresh.FormPaint();
         Picture p = pictureOf(*fresh.backBuffer);
         if (focus) Form1->setFocus();
@@ -380,23 +384,30 @@ TEST_F(PaintCache, EveryStepShowsWhatAFreshWindowPaints) {
              makeSizedFile(folderAt(4) + L"\\.minecraft\\world.dat", 0);
              comeBack();
          }},
-        {"a copy added; back to the window", [&] {
-             tree.makeFile(L"minecrafts/nowa" + std::to_wstring(++added) + L"/name",
-                           ansi(L"Dodana kopia\r\nDodana poza programem\r\n"));
-             comeBack();
-         }},
         {"a copy listed before the selected one deleted; back to the window", [&] {
              ASSERT_GE(Form1->selectedIndex, 4);
              ASSERT_TRUE(removeTree(folderAt(Form1->selectedIndex - 2)));
              comeBack();
          }},
-        {"the selected copy's name file emptied; back to the window", [&] {
-             ASSERT_GE(Form1->selectedIndex, 2);
+        {"the hovered copy's name file emptied; back to the window", [&] {
+             ASSERT_TRUE(Form1->hover.isOverTile);
+             ASSERT_GE(Form1->hover.hoverIndex, 2);
              tree.makeFile(L"minecrafts/" +
-                               Form1->copyList.Items[static_cast<std::size_t>(Form1->selectedIndex - 1)].dirName +
+                               Form1->copyList.Items[static_cast<std::size_t>(Form1->hover.hoverIndex - 1)].dirName +
                                L"/name",
                            std::string());
              comeBack();
+         }},
+        // Listed by name, they come before the others and move every tile of the page on; listed in any other
+        // order, the list still has a page more.
+        {"copies added; back to the window", [&] {
+             for (int count = Form1->copyList.ItemsCount; count <= 6 * 6; ++count) {
+                 const std::wstring k = std::to_wstring(++added);
+                 tree.makeFile(L"minecrafts/b" + k + L"/name",
+                               ansi(L"Dodana kopia " + k + L"\r\nDodana poza programem\r\n"));
+             }
+             comeBack();
+             EXPECT_EQ(Form1->lastPaint.pageCount, 7);
          }},
         {"larger, with more columns, a tile selected", [&] { resizeFrame(1320, 760); }},
         {"hover a tile of the last column", [&] { hoverCell(Form1->lastPaint.columns - 1, 1); }},
