@@ -330,3 +330,62 @@ TEST(Canvas, FontsAreCachedPerFaceAndSizeAndCanBeMadeAgain) {
 }
 
 } // namespace
+
+// A text drawn again is set from the pixels GDI set the first time it was drawn: the second and third
+// drawings must set exactly the pixels GDI sets, wherever the text lies against the picture's edges and a
+// clip, in any colour, in the program's font and in another, and the rectangle each drawing returns must hold
+// every pixel it set.
+TEST(Canvas, TextDrawnAgainSetsThePixelsGdiSets) {
+    ensureLookLoaded();
+    std::wstring longLine;
+    for (int i = 0; i < 1500; ++i) longLine += L"abc ĄŻ1"[i % 7];
+    constexpr TColor kBack = RGB(30, 60, 90);
+    struct Case {
+        const wchar_t* face;
+        int points;
+        std::wstring text;
+        int x, y;
+        TColor color;
+        bool clipped;
+    } cases[] = {
+        {L"Minecraft", 12, L"Żółw Ab", 3, 3, 0xFFFFFF, false},
+        {L"Minecraft", 8, L"Kopia gry została utworzona.", 2, 5, RGB(192, 192, 192), false},
+        {L"Minecraft", 14, L"1234 / 5000", -7, 2, RGB(12, 175, 254), false},
+        {L"Minecraft", 18, L"By Haldewyn", 40, -6, 0, false},
+        {L"Minecraft", 12, L"Strona: 3 z 7", 70, 14, 0xFFFFFF, false},
+        {L"Minecraft", 12, L"Przejdź do folderu", 5, 4, RGB(63, 63, 63), true},
+        {L"Minecraft", 12, L"中文 \U0001F600 ok", 4, 4, 0xFFFFFF, false},
+        {L"Minecraft", 8, L"   ", 4, 4, 0xFFFFFF, false},
+        {L"Minecraft", 8, L"i", 0, 0, 0xFFFFFF, false},
+        {L"Tahoma", 12, L"Żółw Ab gjpq", 3, 2, 0xFFFFFF, false},
+        {L"Minecraft", 8, longLine, -40, 3, 0xFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("case at x ") + std::to_string(c.x) + ", " + std::to_string(c.points) + " pt");
+        tk::releaseCachedFonts(); // the first drawing below is GDI's own
+        TBitmap drawn[3];
+        RECT reported[3];
+        for (int k = 0; k < 3; ++k) {
+            drawn[k] = filled(100, 24, kBack);
+            tk::TCanvas& C = drawn[k].canvas();
+            C.Font = {c.face, c.points, c.color};
+            C.Brush.Style = tk::BrushStyle::Clear;
+            if (c.clipped) C.setClip(RECT{20, 6, 60, 14});
+            reported[k] = C.textOut(c.x, c.y, c.text);
+            if (c.clipped) C.clearClip();
+        }
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_TRUE(samePixels(drawn[0], drawn[k])) << "drawing " << k + 1 << "\n"
+                                                        << picture(drawn[0], kBack) << "\n"
+                                                        << picture(drawn[k], kBack);
+        }
+        for (int k = 0; k < 3; ++k)
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 100; ++x)
+                    if (drawn[k].pixel(x, y) != kBack) {
+                        const RECT& r = reported[k];
+                        ASSERT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                            << "drawing " << k + 1 << " set (" << x << ", " << y << ") outside what it returned";
+                    }
+    }
+}
