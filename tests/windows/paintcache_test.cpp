@@ -78,6 +78,27 @@ std::int64_t megabytesFor(int k) {
     return sizes[k % 5 == 0 ? (k / 5) % 5 : k % 4];
 }
 
+// Short names and descriptions with Polish letters and sizes of one to five digits: every text stays inside its
+// tile.
+std::wstring shortNameFor(int k) {
+    switch (k % 3) {
+    case 0: return L"Kopia " + std::to_wstring(k);
+    case 1: return L"Żółw i łódź " + std::to_wstring(k);
+    default: return L"Serwer " + std::to_wstring(k * 7);
+    }
+}
+std::wstring shortDescriptionFor(int k) {
+    switch (k % 3) {
+    case 0: return L"Krótki opis " + std::to_wstring(k);
+    case 1: return L"";
+    default: return L"Świat z zamkiem " + std::to_wstring(k);
+    }
+}
+std::int64_t shortMegabytesFor(int k) {
+    const std::int64_t sizes[] = {1, 23, 456, 7890, 12345};
+    return sizes[k % 5];
+}
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
@@ -155,6 +176,9 @@ class PaintCache : public ::testing::Test {
     std::wstring store;
     RECT firstFrame{};
     int failedSteps = 0;
+    // Emptying the toolkit's text cache before each fresh paint makes GDI draw every text of the reference; it
+    // also makes the next text Form1 draws a first one, whose measure is too wide for a page to turn in place.
+    bool freshTextsByGdi = true;
 
     void SetUp() override {
         savedAppData = envValue(L"APPDATA");
@@ -232,6 +256,45 @@ class PaintCache : public ::testing::Test {
                       ansi(name) + "\r\n" + ansi(descr) + "\r\n");
     }
 
+    void openMainWindow() {
+        // The real pointer stays off the window, so only the moves sent here move the hover.
+        SetCursorPos(0, 0);
+        createMainWindow(lookResources());
+        ASSERT_TRUE(Form1);
+        Form1->show();
+        tk::Application.processMessages();
+        SetForegroundWindow(hwnd());
+        Form1->setFocus();
+        SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
+        tk::Application.processMessages();
+        ASSERT_EQ(Form1->copyList.ItemsCount, kCopies + 1);
+        ASSERT_EQ(Form1->clientWidth(), 801);
+        ASSERT_TRUE(Form1->scale().identity()) << "the screen is read in design pixels";
+        ASSERT_EQ(Form1->lastPaint.pageCount, 6);
+        ASSERT_TRUE(Form1->focused());
+        GetWindowRect(hwnd(), &firstFrame);
+    }
+
+    // The client's bottom-right pixel, which neither a page turned in place nor a changed frame sends: set
+    // apart on the screen before act, it is the window's own again only when act sent the whole picture.
+    bool sendsWhole(const std::function<void()>& act) {
+        const int x = Form1->clientWidth() - 1, y = Form1->clientHeight() - 1;
+        HDC dc = GetDC(hwnd());
+        const COLORREF own = GetPixel(dc, x, y);
+        const COLORREF apart = own ^ 0xFFFFFF;
+        SetPixel(dc, x, y, apart);
+        ReleaseDC(hwnd(), dc);
+        GdiFlush();
+        act();
+        tk::Application.processMessages();
+        dc = GetDC(hwnd());
+        const bool whole = GetPixel(dc, x, y) != apart;
+        SetPixel(dc, x, y, own);
+        ReleaseDC(hwnd(), dc);
+        GdiFlush();
+        return whole;
+    }
+
     // A main window made now in the state Form1 is in, painted from nothing. It is dropped without its
     // destruction handler, which would release the look Form1 still paints with.
     Picture freshPaint(const std::string& step) {
@@ -259,11 +322,11 @@ class PaintCache : public ::testing::Test {
         if (focus) fresh.setFocus();
         EXPECT_EQ(fresh.focused(), focus) << step;
         // The creation painted the first page before the page could be set; nothing of that paint may stay,
-        // nor any text Form1's paints left in the toolkit.
+        // nor, unless the texts are to stay cached, any text Form1's paints left in the toolkit.
         fresh.releasePaintCache();
         fresh.backBuffer.reset();
         fresh.tileBuffer.reset();
-        tk::releaseCachedFonts();
+        if (freshTextsByGdi) tk::releaseCachedFonts();
         fresh.FormPaint();
         Picture p = pictureOf(*fresh.backBuffer);
         if (focus) Form1->setFocus();
@@ -286,7 +349,8 @@ class PaintCache : public ::testing::Test {
 
         std::string kept;
         if (++failedSteps <= 3) {
-            const std::wstring stem = L"paintcache_test-step" + std::to_wstring(number);
+            const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            const std::wstring stem = L"paintcache_test-" + fromUtf8(test) + L"-step" + std::to_wstring(number);
             const auto keep = [&](const Picture& p, const wchar_t* suffix) {
                 const std::wstring path = keptPicturePath(stem + suffix);
                 save(p, path);
@@ -312,22 +376,8 @@ class PaintCache : public ::testing::Test {
 };
 
 TEST_F(PaintCache, EveryStepShowsWhatAFreshWindowPaints) {
-    // The real pointer stays off the window, so only the moves sent here move the hover.
-    SetCursorPos(0, 0);
-    createMainWindow(lookResources());
-    ASSERT_TRUE(Form1);
-    Form1->show();
-    tk::Application.processMessages();
-    SetForegroundWindow(hwnd());
-    Form1->setFocus();
-    SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
-    tk::Application.processMessages();
-    ASSERT_EQ(Form1->copyList.ItemsCount, kCopies + 1);
-    ASSERT_EQ(Form1->clientWidth(), 801);
-    ASSERT_TRUE(Form1->scale().identity()) << "the screen is read in design pixels";
-    ASSERT_EQ(Form1->lastPaint.pageCount, 6);
-    ASSERT_TRUE(Form1->focused());
-    GetWindowRect(hwnd(), &firstFrame);
+    openMainWindow();
+    if (HasFatalFailure()) return;
 
     int added = 0;
     struct Step {
@@ -448,6 +498,88 @@ TEST_F(PaintCache, EveryStepShowsWhatAFreshWindowPaints) {
     for (const Step& s : steps) {
         s.act();
         if (HasFatalFailure()) return;
+        compareWithFresh(number++, s.what);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A page turned with nothing else changed is drawn over the page shown, not painted again, while every text stays
+// inside its tile: by keys, wheel and thumb, from and onto hovered and selected tiles, onto the last page and
+// back, and next to a page whose texts reach out of their tiles, which is painted whole.
+TEST_F(PaintCache, PagesTurnedInPlaceShowWhatAFreshWindowPaints) {
+    for (int k = 1; k <= kCopies; ++k) writeCopy(k, shortNameFor(k), shortDescriptionFor(k), shortMegabytesFor(k));
+    openMainWindow();
+    if (HasFatalFailure()) return;
+    // On page 4, a description runs into the tile below and a name past the bottom-left tile's right edge.
+    const int perPage = Form1->lastPaint.perPage();
+    ASSERT_EQ(perPage, 6);
+    rewriteNameFile(3 * perPage + 2, L"Kopia z opisem dłuższym niż kafelek", words(L"opis", 40));
+    rewriteNameFile(3 * perPage + 5, L"Ogromny świat przetrwania z nazwą dłuższą niż kafelek", L"Krótki opis");
+    comeBack();
+    ASSERT_EQ(Form1->lastPaint.pageCount, 6);
+    // A text is measured exactly from its second drawing on, so the cache Form1's paints filled must stay: the
+    // fresh window draws the same cached texts, and that they are GDI's pixels is the canvas tests' part.
+    freshTextsByGdi = false;
+
+    enum class Sent { Any, Changes, Whole };
+    struct Step {
+        const char* what;
+        Sent sent;
+        std::function<void()> act;
+    };
+    const auto dragThumbBy = [&](int pages) {
+        const POINT t = thumbMiddle();
+        move(t.x + pages * thumbWidthFor(Form1->lastPaint.pageCount), t.y);
+    };
+    const Step steps[] = {
+        {"as opened", Sent::Any, [] {}},
+        {"every page shown twice", Sent::Any, [&] {
+             for (int k = 0; k < 5; ++k) key(VK_NEXT);
+             for (int k = 0; k < 5; ++k) key(VK_PRIOR);
+             key(VK_END);
+             key(VK_HOME);
+         }},
+        {"hover a tile", Sent::Changes, [&] { hoverCell(0, 1); }},
+        {"Page Down under the pointer: the hover moves on with it", Sent::Changes, [&] { key(VK_NEXT); }},
+        {"select a tile of page 2", Sent::Changes, [&] { selectCell(1, 1); }},
+        {"wheel towards the user from the selected tile", Sent::Changes, [&] { wheel(-120); }},
+        {"wheel onto page 4, whose texts reach out of their tiles", Sent::Whole, [&] { wheel(-120); }},
+        {"Page Down from page 4", Sent::Whole, [&] { key(VK_NEXT); }},
+        {"Page Down onto the last page, its one tile under no pointer", Sent::Changes, [&] { key(VK_NEXT); }},
+        {"hover the last page's tile", Sent::Changes, [&] { hoverCell(0, 0); }},
+        {"Page Up from the hovered tile", Sent::Changes, [&] { key(VK_PRIOR); }},
+        {"grab the thumb", Sent::Any, [&] {
+             const POINT t = thumbMiddle();
+             move(t.x, t.y);
+             SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(t.x, t.y));
+         }},
+        {"drag it back to page 2, the selection's", Sent::Changes, [&] { dragThumbBy(-3); }},
+        {"drag it on to page 1", Sent::Changes, [&] { dragThumbBy(-1); }},
+        {"release it", Sent::Any, [&] {
+             const POINT t = thumbMiddle();
+             SendMessageW(hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(t.x, t.y));
+         }},
+        {"hover the top-right tile, then Page Down onto the selection", Sent::Changes, [&] {
+             hoverCell(1, 0);
+             key(VK_NEXT);
+         }},
+        {"End from the selected tile", Sent::Changes, [&] { key(VK_END); }},
+        {"Home", Sent::Changes, [&] { key(VK_HOME); }},
+        {"wheel two notches towards the user at once", Sent::Changes, [&] { wheel(-240); }},
+        {"Page Down onto page 4 again", Sent::Whole, [&] { key(VK_NEXT); }},
+        {"wheel back from page 4", Sent::Whole, [&] { wheel(120); }},
+        {"Page Up onto the selection", Sent::Changes, [&] { key(VK_PRIOR); }},
+    };
+    int number = 0;
+    for (const Step& s : steps) {
+        const bool whole = sendsWhole(s.act);
+        if (HasFatalFailure()) return;
+        if (s.sent != Sent::Any) {
+            EXPECT_EQ(whole, s.sent == Sent::Whole)
+                << "step " << number << " (" << s.what << ") sent "
+                << (whole ? "the whole picture" : "only its changes") << " to the screen, on page "
+                << Form1->currentPage;
+        }
         compareWithFresh(number++, s.what);
         if (HasFatalFailure()) return;
     }
