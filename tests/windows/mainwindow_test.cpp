@@ -1422,4 +1422,63 @@ TEST_F(MainWindow, ResizedWhileAMessageIsOpenTheNextPaintIsAFreshWindowsAtThatSi
     }
 }
 
+// A thumb drag whose move turns the page and lands on a main button (or leaves one) in the same step: the page
+// turn must show the button's new hover too, as a whole paint of that state does. Disabled until the page
+// turn in place also draws a changed button hover: it fails now (the button's pixels are the old look).
+TEST_F(MainWindow, DISABLED_APageTurnedByADragOntoAButtonShowsThatButtonsHover) {
+    open(20); // 21 entries, 6 a page: 4 pages, thumbs 98 wide from x 203
+    ASSERT_EQ(Form1->lastPaint.pageCount, 4);
+    // Every page's texts drawn before, as after some browsing: a turn then puts back only what they cover.
+    for (int round = 0; round < 2; ++round)
+        for (WPARAM key : {VK_END, VK_HOME}) SendMessageW(hwnd(), WM_KEYDOWN, key, 0);
+    for (WPARAM key : {VK_NEXT, VK_NEXT, VK_NEXT, VK_HOME}) SendMessageW(hwnd(), WM_KEYDOWN, key, 0);
+    ASSERT_EQ(Form1->currentPage, 1);
+    const int CW = Form1->clientWidth(), CH = Form1->clientHeight();
+    const RECT thumb = thumbRect(CW, CH, 4, 1);
+    move(thumb.left + 10, thumb.top + 5);
+    send(WM_LBUTTONDOWN, thumb.left + 10, thumb.top + 5, MK_LBUTTON);
+    ASSERT_TRUE(Form1->drag.draggingThumb);
+
+    // A point on a button whose x is another page's place.
+    int targetX = -1, targetY = -1;
+    for (int k = 0; k < Form1->mainButtons->ButtonsCount && targetX < 0; ++k) {
+        const MCButton& b = Form1->mainButtons->Buttons[k];
+        for (int x = b.X + 1; x < b.X + b.Width; ++x)
+            if (dragPage(x, CW, 4) >= 2) {
+                targetX = x;
+                targetY = b.Y + 16;
+                break;
+            }
+    }
+    ASSERT_GE(targetX, 0);
+    move(targetX, targetY);
+    ASSERT_NE(Form1->currentPage, 1);
+    ASSERT_TRUE(Form1->mainButtons->isMouseOn);
+
+    const std::vector<tk::TColor> shown = paintWithoutThumb();
+    tk::TBitmap kept(CW, CH);
+    kept.canvas().copyRect(RECT{0, 0, CW, CH}, Form1->backBuffer->canvas(), RECT{0, 0, CW, CH});
+    Form1->FormPaint();
+    const std::vector<tk::TColor> fresh = paintWithoutThumb();
+    int differing = 0;
+    RECT where{CW, CH, 0, 0};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == fresh[i]) continue;
+        ++differing;
+        const int x = static_cast<int>(i) % CW, y = static_cast<int>(i) / CW;
+        where = RECT{std::min<LONG>(where.left, x), std::min<LONG>(where.top, y), std::max<LONG>(where.right, x + 1),
+                     std::max<LONG>(where.bottom, y + 1)};
+    }
+    if (differing != 0) {
+        const std::wstring seenPath = keptPicturePath(L"mainwindow_test-drag-onto-button-seen.bmp");
+        const std::wstring freshPath = keptPicturePath(L"mainwindow_test-drag-onto-button-fresh.bmp");
+        saveBitmapFile(kept, seenPath);
+        saveBitmapFile(*Form1->backBuffer, freshPath);
+        ADD_FAILURE() << differing << " pixels within (" << where.left << ", " << where.top << ") - (" << where.right
+                      << ", " << where.bottom << ") differ from a whole paint of the same state; the pictures are "
+                      << toUtf8(seenPath) << " and " << toUtf8(freshPath);
+    }
+    send(WM_LBUTTONUP, targetX, targetY);
+}
+
 } // namespace
