@@ -392,8 +392,15 @@ bool TForm1::turnPageInPlace(Picture& next) {
     RECT bar = pageBarArea(old);
     include(bar, pageBarArea(next));
     compose(bar, next, false);
+    std::vector<RECT> sent{changedTiles, bar};
+    // The move that turned the page may also have gone onto a button or off one.
+    for (std::size_t k = 0; k < next.buttons.size(); ++k)
+        if (next.buttons[k].hovered != old.buttons[k].hovered) {
+            compose(next.buttons[k].rect, next, false);
+            sent.push_back(next.buttons[k].rect);
+        }
     painted_ = std::move(next);
-    blit(*backBuffer, std::vector<RECT>{changedTiles, bar});
+    blit(*backBuffer, sent);
     return true;
 }
 

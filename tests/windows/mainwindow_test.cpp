@@ -1423,9 +1423,8 @@ TEST_F(MainWindow, ResizedWhileAMessageIsOpenTheNextPaintIsAFreshWindowsAtThatSi
 }
 
 // A thumb drag whose move turns the page and lands on a main button (or leaves one) in the same step: the page
-// turn must show the button's new hover too, as a whole paint of that state does. Disabled until the page
-// turn in place also draws a changed button hover: it fails now (the button's pixels are the old look).
-TEST_F(MainWindow, DISABLED_APageTurnedByADragOntoAButtonShowsThatButtonsHover) {
+// turn must show the button's new hover too, as a whole paint of that state does.
+TEST_F(MainWindow, APageTurnedByADragOntoAButtonShowsThatButtonsHover) {
     open(20); // 21 entries, 6 a page: 4 pages, thumbs 98 wide from x 203
     ASSERT_EQ(Form1->lastPaint.pageCount, 4);
     // Every page's texts drawn before, as after some browsing: a turn then puts back only what they cover.

@@ -34,9 +34,9 @@ namespace {
 constexpr std::size_t kShortText = 256;
 // Longer texts are measured and drawn by GDI each time: they are rare, and would fill the cache.
 constexpr std::size_t kLongestCachedText = 1024;
-// The cache starts again once it holds this many texts or runs, so a long session never grows it without end.
-constexpr std::size_t kMostCachedTexts = 20000;
-constexpr std::size_t kMostCachedRuns = 2000000;
+// The cache starts again once its texts and their pixels take this many bytes, so a long session never grows
+// it without end.
+constexpr std::size_t kMostCachedBytes = 32u << 20;
 
 struct TextHash {
     using is_transparent = void;
@@ -47,15 +47,13 @@ using FontTexts = std::unordered_map<std::wstring, CachedText, TextHash, std::eq
 
 struct TextCache {
     std::vector<std::pair<HFONT, FontTexts>> fonts;
-    std::size_t texts = 0;
-    std::size_t runs = 0;
+    std::size_t bytes = 0;
     // A text is mostly measured and then drawn at once: the last one found is looked at first.
     HFONT lastFont = nullptr;
     FontTexts::value_type* last = nullptr;
     void clear() {
         fonts.clear();
-        texts = 0;
-        runs = 0;
+        bytes = 0;
         lastFont = nullptr;
         last = nullptr;
     }
@@ -81,23 +79,25 @@ CachedText* cachedText(HDC dc, HFONT font, std::wstring_view text) {
         cache.last = &*it;
         return &it->second;
     }
-    if (cache.texts >= kMostCachedTexts || cache.runs >= kMostCachedRuns) {
+    if (cache.bytes >= kMostCachedBytes) {
         cache.clear();
         texts = &cache.fonts.emplace_back(font, FontTexts{}).second;
     }
     CachedText entry;
     selected chosen(dc, font);
     GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &entry.extent);
-    ++cache.texts;
+    cache.bytes += sizeof(FontTexts::value_type) + text.size() * sizeof(wchar_t);
     cache.lastFont = font;
     cache.last = &*texts->emplace(std::wstring(text), std::move(entry)).first;
     return &cache.last->second;
 }
 
+int renderMargin(SIZE extent) { return extent.cy + 2; }
+
 // Draws the text once in white on black with a margin of a cell height around it and keeps the pixels it set.
 void render(HFONT font, std::wstring_view text, CachedText& entry) {
     entry.rendered = true;
-    const int margin = entry.extent.cy + 2;
+    const int margin = renderMargin(entry.extent);
     const int w = entry.extent.cx + 2 * margin, h = entry.extent.cy + 2 * margin;
     if (entry.extent.cy <= 0 || w > 16384 || h > 4096) return; // beyond what a run's 16 bits hold
     TBitmap scratch(w, h);
@@ -137,7 +137,7 @@ void render(HFONT font, std::wstring_view text, CachedText& entry) {
     entry.inked = entry.runs.empty() ? RECT{0, 0, 0, 0}
                                      : RECT{inkLeft - margin, inkTop - margin, inkRight - margin, inkBottom - margin};
     entry.drawable = true;
-    textCache().runs += entry.runs.size();
+    textCache().bytes += entry.runs.size() * sizeof(CachedText::Run);
 }
 
 RECT intersection(const RECT& a, const RECT& b) {
@@ -328,10 +328,13 @@ RECT TCanvas::textOut(int x, int y, std::wstring_view text) {
     SetTextColor(dc_, Font.Color);
     SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     TextOutW(dc_, x, y, text.data(), static_cast<int>(text.size()));
-    // Without the pixels known, a cell height around the text's extent holds whatever a glyph may reach.
+    // A text known to reach past the margin it was rendered with may reach anywhere.
+    if (cached && cached->rendered) return bounds();
+    // Without the pixels known yet, the margin the rendering looks within holds whatever a glyph may reach.
     SIZE size{0, 0};
     GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
-    return RECT{x - size.cy, y - size.cy, x + size.cx + size.cy, y + 2 * size.cy};
+    const int margin = renderMargin(size);
+    return RECT{x - margin, y - margin, x + size.cx + margin, y + size.cy + margin};
 }
 
 void TCanvas::drawCachedText(int x, int y, const CachedText& text) {
