@@ -1095,6 +1095,18 @@ void moveToScale(HWND hwnd, int dpi, const RECT& suggested) {
     posted = suggested;
     PostMessageW(hwnd, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&posted));
     tk::Application.processMessages();
+    // The window manager answers each size asked for later, and under load an answer to the move before can
+    // arrive after the next one is asked for and undo it: the next move waits until the size has stood still.
+    RECT last{};
+    GetWindowRect(hwnd, &last);
+    for (int still = 0, polls = 0; still < 5 && polls < 100; ++polls) {
+        Sleep(20);
+        tk::Application.processMessages();
+        RECT now{};
+        GetWindowRect(hwnd, &now);
+        still = EqualRect(&now, &last) ? still + 1 : 0;
+        last = now;
+    }
 }
 
 RECT outerRect(HWND hwnd) {
