@@ -114,6 +114,13 @@ std::size_t firstEqual(std::wstring_view text, std::size_t from, std::size_t to,
     return from;
 }
 
+bool holdsQuote(std::wstring_view text) {
+    for (std::size_t at = firstAtMostSpecial(text, 0, text.size()); at < text.size();
+         at = firstAtMostSpecial(text, at + 1, text.size()))
+        if (text[at] == L'"' || text[at] == L'\'') return true;
+    return false;
+}
+
 // Walks the words of a text one at a time, so a drawing that stops early never splits the rest.
 class DescriptionWords {
 public:
@@ -412,7 +419,7 @@ void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int Be
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
         DialogWord& word = words[i];
-        if (word.text.find_first_of(L"\"'") != std::wstring_view::npos) {
+        if (holdsQuote(word.text)) {
             int w = 0;
             measuredPiece(C, word.text, Width, reach, w);
             word.wraps = w > Width;
@@ -428,7 +435,8 @@ void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int Be
         if (!word.wraps) word.piece = measuredPiece(C, word.text, Width, reach, word.width);
 
     const std::wstring_view run = words[longest].text;
-    std::wstring chosen(run);
+    std::wstring shortened;
+    std::wstring_view chosen = run;
     if (placeDialogWords(C, Width, words, longest, run, maxLines, nullptr) > maxLines) {
         // The most characters of the run's middle that let the text fit; no more characters than pixels fit.
         const QuotedSpan span = quotedSpan(run);
@@ -442,7 +450,8 @@ void drawDialogText(const std::wstring& text, tk::TCanvas& C, int BeginX, int Be
             else
                 hi = mid - 1;
         }
-        chosen = shortenedRun(run, lo);
+        shortened = shortenedRun(run, lo);
+        chosen = shortened;
     }
     std::vector<PlacedPiece> pieces;
     // Where even the shortest run leaves the text too long, what starts below the last line is left out.
