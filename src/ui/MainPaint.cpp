@@ -111,6 +111,33 @@ RECT intersection(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
+// The four strips along a tile's edges that hold every pixel of its frame.
+std::array<RECT, 4> frameBands(const RECT& t) {
+    const int band = kFrameBand;
+    return {RECT{t.left, t.top, t.right, t.top + band}, RECT{t.left, t.bottom - band, t.right, t.bottom},
+            RECT{t.left, t.top + band, t.left + band, t.bottom - band},
+            RECT{t.right - band, t.top + band, t.right, t.bottom - band}};
+}
+
+// Bands of whole rows, as wide as all the rectangles together, that hold them.
+std::vector<RECT> rowsHolding(std::vector<RECT> rects) {
+    std::vector<RECT> bands;
+    if (rects.empty()) return bands;
+    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    LONG left = rects[0].left, right = rects[0].right;
+    for (const RECT& r : rects) {
+        left = std::min(left, r.left);
+        right = std::max(right, r.right);
+    }
+    for (const RECT& r : rects) {
+        if (!bands.empty() && r.top <= bands.back().bottom)
+            bands.back().bottom = std::max(bands.back().bottom, r.bottom);
+        else
+            bands.push_back(RECT{left, r.top, right, r.bottom});
+    }
+    return bands;
+}
+
 void include(RECT& into, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     if (into.right <= into.left || into.bottom <= into.top) {
@@ -216,16 +243,22 @@ void TForm1::drawTileBuffer(const Grid& g, TileLook look) {
     if (look != TileLook::Plain) T.rectangle(1, 1, w, h);
 }
 
-// Within the frame's band the framed tile differs from the plain one: the band is blended again over the
-// background.
 void TForm1::drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& t) {
-    drawTileBuffer(g, t.look);
-    const int w = tileBuffer->width(), h = tileBuffer->height(), band = kFrameBand;
-    const RECT bands[] = {{0, 0, w, band}, {0, h - band, w, h}, {0, band, band, h - band}, {w - band, band, w, h - band}};
-    for (const RECT& b : bands) {
-        const RECT at{t.rect.left + b.left, t.rect.top + b.top, t.rect.left + b.right, t.rect.top + b.bottom};
+    tk::TBitmap& framed = framedTiles_[t.look == TileLook::Selected ? 1 : 0];
+    const int w = g.tileWidth - kGutter, h = g.tileHeight - kGutter;
+    if (framed.width() != w || framed.height() != h) {
+        framed.setSize(w, h);
+        tk::TCanvas& T = framed.canvas();
+        T.Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
+        T.fillRect(RECT{0, 0, w, h});
+        T.Pen = tk::TPen{kWhite, t.look == TileLook::Selected ? 4 : 1};
+        T.rectangle(1, 1, w, h);
+    }
+    for (const RECT& at : frameBands(t.rect)) {
         C.copyRect(at, backdrop_.canvas(), at);
-        C.drawBlended(t.rect.left, t.rect.top, *tileBuffer, b, 100);
+        C.drawBlended(t.rect.left, t.rect.top, framed,
+                      RECT{at.left - t.rect.left, at.top - t.rect.top, at.right - t.rect.left, at.bottom - t.rect.top},
+                      100);
     }
 }
 
@@ -362,8 +395,12 @@ bool TForm1::turnPageInPlace(Picture& next) {
 
     tk::TCanvas& C = backBuffer->canvas();
     const tk::TBitmap& blank = blankTiles(g);
-    // Copying the changes one by one to the screen costs more than the few unchanged pixels between them.
-    RECT changedTiles{0, 0, 0, 0};
+    // What changed, as rows of the picture: copying each change to the screen on its own costs more than the
+    // unchanged pixels beside it in the same rows.
+    std::vector<RECT> changedRows, cellsSent;
+    auto changed = [&changedRows](const RECT& r) {
+        if (r.right > r.left && r.bottom > r.top) changedRows.push_back(r);
+    };
     const std::size_t cells = std::max(old.tiles.size(), next.tiles.size());
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;
@@ -374,25 +411,32 @@ bool TForm1::turnPageInPlace(Picture& next) {
         const RECT cell = now ? now->rect : was->rect;
         if (!now) {
             C.copyRect(cell, backdrop_.canvas(), cell);
-            include(changedTiles, cell);
+            cellsSent.push_back(cell);
             continue;
         }
-        if (!was || was->look != TileLook::Plain || now->look != TileLook::Plain) {
+        if (!was) {
             C.copyRect(cell, blank.canvas(), cell);
-            include(changedTiles, cell);
+            cellsSent.push_back(cell);
         } else {
-            for (const RECT& line : was->lines) C.copyRect(line, blank.canvas(), line);
-            include(changedTiles, was->inked);
+            for (const RECT& line : was->lines) {
+                C.copyRect(line, blank.canvas(), line);
+                changed(line);
+            }
+            if (was->look != TileLook::Plain)
+                for (const RECT& band : frameBands(cell)) C.copyRect(band, blank.canvas(), band);
         }
         if (now->look != TileLook::Plain) drawFrame(C, g, *now);
+        if ((was && was->look != TileLook::Plain) || now->look != TileLook::Plain) cellsSent.push_back(cell);
         drawTileTexts(C, g, *now, true);
         if (!inside(now->inked, now->rect)) return false;
-        include(changedTiles, now->inked);
+        for (const RECT& line : now->lines) changed(line);
     }
     RECT bar = pageBarArea(old);
     include(bar, pageBarArea(next));
     compose(bar, next, false);
-    std::vector<RECT> sent{changedTiles, bar};
+    std::vector<RECT> sent = rowsHolding(changedRows);
+    sent.insert(sent.end(), cellsSent.begin(), cellsSent.end());
+    sent.push_back(bar);
     // The move that turned the page may also have gone onto a button or off one.
     for (std::size_t k = 0; k < next.buttons.size(); ++k)
         if (next.buttons[k].hovered != old.buttons[k].hovered) {
@@ -408,6 +452,7 @@ void TForm1::releasePaintCache() {
     backdrop_ = tk::TBitmap();
     blankTiles_ = tk::TBitmap();
     footerWithTrack_ = tk::TBitmap();
+    for (tk::TBitmap& framed : framedTiles_) framed = tk::TBitmap();
     track_ = tk::TBitmap();
     painted_ = Picture{};
 }

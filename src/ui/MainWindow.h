@@ -142,6 +142,8 @@ class TForm1 : public tk::TWindow {
     void drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& tile, bool measure);
     // The tile buffer filled and framed for a look.
     void drawTileBuffer(const Grid& g, TileLook look);
+    // Within the frame's band the framed tile differs from the plain one: the band is blended again over the
+    // background.
     void drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& tile);
     RECT pageBarArea(const Picture& picture);
     bool turnPageInPlace(Picture& next);
@@ -168,6 +170,8 @@ class TForm1 : public tk::TWindow {
     tk::TBitmap blankTiles_;
     Grid blankGrid_;
     tk::TBitmap footerWithTrack_;
+    // A tile with the hover's frame and one with the selection's, at the tile size they were drawn for.
+    tk::TBitmap framedTiles_[2];
     int footerTrackTop_ = 0;
     // The page track never changes.
     tk::TBitmap track_;
