@@ -2,7 +2,6 @@
 
 #include "base/WineQuirks.h"
 
-#include <commctrl.h>
 #include <objbase.h>
 
 #include <system_error>
@@ -41,8 +40,6 @@ std::wstring widen(const char* text) {
 } // namespace
 
 void TApplication::initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
     // Shell calls may use COM, which needs the calling thread initialised as a single-threaded apartment.
     if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     terminated_ = false;

@@ -165,10 +165,13 @@ public:
     static void followScaleOf(const TWindow& parent);
 
 private:
-    static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
+    // Makes the control if it is not there yet; false when it cannot be made (no parent window).
+    bool made();
     void place();
     void applyFont();
     HWND hwnd_ = nullptr;
+    WNDPROC controlProc_ = nullptr; // the control's own procedure, behind editProc
     const TWindow* parent_ = nullptr;
     std::wstring face_;
     int points_ = 0;
