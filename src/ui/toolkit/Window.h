@@ -190,7 +190,9 @@ public:
     // outermost one has ended, then runs once.
     std::function<void()> OnActivate;
 
-    // Also initialises COM for this thread (apartment-threaded), which the shell's calls require.
+    // Also has COM initialised for this thread (apartment-threaded), which the shell's calls require: when the
+    // queue is first found empty (after the first picture of the main window) or before the first input is
+    // handled, whichever comes first.
     void initialize();
     // Undoes initialize(); the last step of every way out of the program.
     void finish();
@@ -224,7 +226,11 @@ public:
 private:
     void returned();
     void activated();
+    // Every message has been handled and the queue is empty.
+    void idle();
+    void initializeCom();
     bool terminated_ = false;
+    bool comPending_ = false; // initialize() asked for COM, not yet tried
     bool comInitialized_ = false;
     int modalDepth_ = 0;
     bool activationPending_ = false;
@@ -232,6 +238,9 @@ private:
 };
 
 extern TApplication Application;
+
+// A library of the system, loaded at the first use of what it offers; nullptr when it cannot be loaded.
+HMODULE loadSystemLibrary(const wchar_t* name);
 
 // Screen size of the primary monitor in pixels.
 int screenWidth();
