@@ -4,10 +4,12 @@
 
 #include <objbase.h>
 
+#include <stdexcept>
 #include <system_error>
 
 // The application object: the event loop and the pumping of messages, the activation of the program (held
-// back while a modal show is up) and the report of an error no handler caught.
+// back while a modal show is up, or until the main window's first picture is out) and the report of an error
+// no handler caught.
 
 namespace tk {
 
@@ -55,6 +57,7 @@ void TApplication::initialize() {
     comPending_ = !comInitialized_;
     terminated_ = false;
     activationPending_ = false;
+    activationAfterIdle_ = false;
     deactivatedAt_ = 0;
 }
 
@@ -64,6 +67,7 @@ void TApplication::finish() {
     }
     comInitialized_ = false;
     comPending_ = false;
+    activationAfterIdle_ = false;
 }
 
 // ole32 is looked up, not linked: a linked library is loaded with the program, before its window can show,
@@ -116,20 +120,36 @@ void TApplication::activated() {
         activationPending_ = true;
         return;
     }
+    if (showingMainForm_) {
+        activationAfterIdle_ = true;
+        return;
+    }
     activationPending_ = false;
+    activationAfterIdle_ = false;
     if (OnActivate) OnActivate();
 }
 
-// What start-up left for after the first picture runs now.
+// Under Wine what was painted reaches the screen when the queue is found empty; what start-up left for after
+// the first picture runs now.
 void TApplication::idle() {
     initializeCom();
+    if (!activationAfterIdle_) return;
+    activationAfterIdle_ = false;
+    // Outside every window procedure here, so an error of its refresh is reported as one there would be.
+    try {
+        activated();
+    } catch (const std::exception& e) {
+        showException(e);
+    } catch (...) {
+        showException(std::runtime_error("unknown error"));
+    }
 }
 
 void TApplication::run() {
     MSG msg;
     while (!terminated_) {
         BOOL got;
-        if (comPending_) {
+        if (activationAfterIdle_ || comPending_) {
             if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 idle();
                 continue;

@@ -219,6 +219,9 @@ public:
     // A loop other than run() took the quit message: the program ends, and the quit is posted again for the
     // loop that owns the program.
     void quitArrived(int exitCode);
+    // While the main window is being shown, an activation (whose refresh repaints) waits until the queue is
+    // empty, so the window's first picture is on the screen before it.
+    void showingMainForm(bool showing) { showingMainForm_ = showing; }
     // The main form hands on every message; true when it was one about the application's activation, which
     // the application has then handled.
     bool mainFormMessage(UINT msg, WPARAM wParam);
@@ -230,6 +233,8 @@ private:
     void idle();
     void initializeCom();
     bool terminated_ = false;
+    bool showingMainForm_ = false;
+    bool activationAfterIdle_ = false; // an activation came while the main form was being shown
     bool comPending_ = false; // initialize() asked for COM, not yet tried
     bool comInitialized_ = false;
     int modalDepth_ = 0;
