@@ -1346,6 +1346,50 @@ TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) 
     }
 }
 
+// The activation that comes while the window is being shown lists the store again and repaints; it waits
+// until the window has painted its first picture, of the list its creation read, and the queue is empty, so
+// that picture goes to the screen first.
+TEST_F(MainWindow, AnActivationDuringTheShowWaitsForTheFirstPaint) {
+    makeCopy(L"kopia1", "Kopia 1");
+    SetCursorPos(0, 0);
+    createMainWindow(lookResources());
+    ASSERT_TRUE(Form1);
+    static bool sentDuringShow;
+    sentDuringShow = false;
+    // Wine activates the program inside the show; sent here, it comes at that moment however the display
+    // hands the activation around.
+    const SUBCLASSPROC activateInShow = [](HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (msg == WM_SHOWWINDOW && w && !sentDuringShow) {
+            sentDuringShow = true;
+            SendMessageW(h, WM_ACTIVATEAPP, TRUE, 0);
+        }
+        return DefSubclassProc(h, msg, w, l);
+    };
+    ASSERT_TRUE(SetWindowSubclass(hwnd(), activateInShow, 8, 0));
+    const auto refresh = tk::Application.OnActivate;
+    int activations = 0;
+    bool showing = false;
+    bool leftToPaint = true;
+    bool ranInsideTheShow = false;
+    tk::Application.OnActivate = [&] {
+        ++activations;
+        ranInsideTheShow |= showing;
+        leftToPaint = GetUpdateRect(hwnd(), nullptr, FALSE) != 0;
+        refresh();
+    };
+    showing = true;
+    Form1->show();
+    showing = false;
+    tk::Application.processMessages();
+    tk::Application.OnActivate = refresh;
+    RemoveWindowSubclass(hwnd(), activateInShow, 8);
+    EXPECT_TRUE(sentDuringShow);
+    EXPECT_FALSE(ranInsideTheShow);
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(leftToPaint) << "the activation came before the window's first paint";
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2);
+}
+
 // A paint of the main window with the thumb left out: its colour follows the keyboard focus, which a window
 // behind an open dialog does not have.
 std::vector<tk::TColor> paintWithoutThumb() {
@@ -1422,50 +1466,6 @@ TEST_F(MainWindow, ResizedWhileAMessageIsOpenTheNextPaintIsAFreshWindowsAtThatSi
         stopProgramWindows();
         startProgramWindows(tree.root());
     }
-}
-
-// The activation that comes while the window is being shown lists the store again and repaints; it waits
-// until the window has painted its first picture, of the list its creation read, and the queue is empty, so
-// that picture goes to the screen first.
-TEST_F(MainWindow, AnActivationDuringTheShowWaitsForTheFirstPaint) {
-    makeCopy(L"kopia1", "Kopia 1");
-    SetCursorPos(0, 0);
-    createMainWindow(lookResources());
-    ASSERT_TRUE(Form1);
-    static bool sentDuringShow;
-    sentDuringShow = false;
-    // Wine activates the program inside the show; sent here, it comes at that moment however the display
-    // hands the activation around.
-    const SUBCLASSPROC activateInShow = [](HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
-        if (msg == WM_SHOWWINDOW && w && !sentDuringShow) {
-            sentDuringShow = true;
-            SendMessageW(h, WM_ACTIVATEAPP, TRUE, 0);
-        }
-        return DefSubclassProc(h, msg, w, l);
-    };
-    ASSERT_TRUE(SetWindowSubclass(hwnd(), activateInShow, 8, 0));
-    const auto refresh = tk::Application.OnActivate;
-    int activations = 0;
-    bool showing = false;
-    bool leftToPaint = true;
-    bool ranInsideTheShow = false;
-    tk::Application.OnActivate = [&] {
-        ++activations;
-        ranInsideTheShow |= showing;
-        leftToPaint = GetUpdateRect(hwnd(), nullptr, FALSE) != 0;
-        refresh();
-    };
-    showing = true;
-    Form1->show();
-    showing = false;
-    tk::Application.processMessages();
-    tk::Application.OnActivate = refresh;
-    RemoveWindowSubclass(hwnd(), activateInShow, 8);
-    EXPECT_TRUE(sentDuringShow);
-    EXPECT_FALSE(ranInsideTheShow);
-    EXPECT_EQ(activations, 1);
-    EXPECT_FALSE(leftToPaint) << "the activation came before the window's first paint";
-    EXPECT_EQ(Form1->copyList.ItemsCount, 2);
 }
 
 } // namespace
