@@ -1,13 +1,15 @@
 // Start-up to the first paint of the main window: Tarrowin, started from a program folder of its own with an
 // APPDATA holding a .minecraft of 300 files, against helpers/emptywindow.exe (a window of the same client size
-// and nothing else), both started the same way with CreateProcessW (goal: at most 1.25 times). The clock runs
+// and nothing else), both started the same way with CreateProcessW (goal: at most 1.10 times). The clock runs
 // from the call until the screen shows the painted window: for Tarrowin the background texture in the
 // top-left gutter together with the page bar's thumb (drawn before the one copy to the window), for the empty
 // window its one colour. Tarrowin is also started on a store holding a copy whose description is one line of
 // --huge-mb megabytes, beside the time it takes to read that name file.
 //
 // Where Tarrowin's time goes: this program started again with --split runs the start-up's own steps in the
-// same order in a fresh process, times each, and prints them; the parent gives their medians.
+// same order in a fresh process, times each, and prints them; the parent gives their medians. The show's
+// step ends when the queue is first found empty, where the picture goes to the screen and the activation the
+// show brought begins; what runs from there is printed beside it and not counted.
 //
 //   startup_bench.exe [--rounds 10] [--huge-mb 10]
 #include "BenchSupport.h"
@@ -145,7 +147,7 @@ int split() {
     GetCurrentDirectoryW(MAX_PATH, cwd);
     setProgramFolderOverride(cwd);
 
-    step("Application.initialize (COM)", [] { tk::Application.initialize(); });
+    step("Application.initialize", [] { tk::Application.initialize(); });
     tk::Application.Title = L"Tarrowin - Alpha";
     const std::wstring fontFile = bench::join(getTempDir(), L"mcfont.ttf");
     const bool fontFileThere = GetFileAttributesW(fontFile.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -166,10 +168,19 @@ int split() {
     installWindowsHosts();
     step("createMainWindow (with the first refresh)", [] { createMainWindow(bench::resources()); });
     step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });
-    step("show and the first paint", [] {
-        Form1->show();
-        tk::Application.processMessages();
-    });
+    double firstIdle = -1;
+    const auto activate = tk::Application.OnActivate;
+    tk::Application.OnActivate = [&] {
+        if (firstIdle < 0) firstIdle = bench::nowMs();
+        if (activate) activate();
+    };
+    const double showAt = bench::nowMs();
+    Form1->show();
+    tk::Application.processMessages();
+    const double shownAt = bench::nowMs();
+    steps.emplace_back("show and the first paint", (firstIdle < 0 ? shownAt : firstIdle) - showAt);
+    steps.emplace_back("  after it, the picture shown: COM, the activation's refresh",
+                       firstIdle < 0 ? 0 : shownAt - firstIdle);
     for (const auto& [name, ms] : steps) std::printf("SPLIT|%s|%.2f\n", name, ms);
     std::printf("PAINTED|%d\n", Form1->paintCount);
     std::fflush(stdout);
@@ -323,7 +334,7 @@ int main() {
     for (std::size_t i = 0; i < order.size(); ++i) {
         const double m[2] = {bench::median(splits[0][i]), bench::median(splits[1][i])};
         for (int store = 0; store < 2; ++store)
-            if (order[i].rfind("  ", 0) != 0) stepsTotal[store] += m[store]; // indented lines are parts of the one above
+            if (order[i].rfind("  ", 0) != 0) stepsTotal[store] += m[store]; // indented lines are not steps of their own
         std::printf("  %-58s %10.2f %10.2f\n", order[i].c_str(), m[0], m[1]);
     }
     std::printf("  %-58s %10.2f %10.2f\n", "sum of the steps", stepsTotal[0], stepsTotal[1]);
@@ -339,7 +350,7 @@ int main() {
     std::printf("window shown: Tarrowin median %.1f ms, empty window %.1f ms\n", bench::median(shown[0]),
                 bench::median(shown[1]));
     bench::result("start-up to first paint", "Tarrowin.exe", "empty Win32 window", bench::median(painted[0]),
-                  bench::median(painted[1]), bench::ratioAtMost(1.25));
+                  bench::median(painted[1]), bench::ratioAtMost(1.10));
     bench::result("start-up, 10 MB description", "Tarrowin.exe, 10 MB description", "Tarrowin.exe, short store",
                   bench::median(painted[2]), bench::median(painted[0]),
                   bench::extraAtMostMs(bench::median(reads), "reading the file"));

@@ -303,8 +303,9 @@ void TForm2::onDestroy() {
 void TForm2::onPaint() {
     FormPaint();
 }
+// Hidden, the dialog shows nothing: InitWindow paints it before every show, and the show paints it again.
 void TForm2::onResize() {
-    FormPaint();
+    if (visible()) FormPaint();
 }
 
 void TForm2::onShow() {

@@ -1,6 +1,7 @@
 #include "ui/Resources.h"
 
 #include "base/Handles.h"
+#include "ui/toolkit/Window.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -116,8 +117,16 @@ void TResources::releaseBitmaps() {
         *b = tk::TBitmap();
 }
 
+// winmm, and ole32 that it brings, is loaded at the first click and not with the program: start-up plays
+// nothing, and every library loaded with the program delays its window.
 BOOL playSoundDefault(const wchar_t* sound, HMODULE module, DWORD flags) {
-    return PlaySoundW(sound, module, flags);
+    using PlaySoundFn = BOOL(WINAPI*)(LPCWSTR, HMODULE, DWORD);
+    static const auto play = [] {
+        HMODULE winmm = tk::loadSystemLibrary(L"winmm.dll");
+        return winmm ? reinterpret_cast<PlaySoundFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "PlaySoundW")))
+                     : nullptr;
+    }();
+    return play ? play(sound, module, flags) : FALSE;
 }
 
 BOOL (*playSound)(const wchar_t* sound, HMODULE module, DWORD flags) = playSoundDefault;

@@ -229,15 +229,17 @@ TEST_F(DialogTest, InputReturnsTheTypedTextWithoutEnterOrEscape) {
 }
 
 TEST_F(DialogTest, KeyboardFocusAtOpening) {
+    // The box as it is once the opening has been configured: it is made for the first input window.
     struct {
         std::int8_t windowType;
-        HWND expected;
-    } cases[] = {
-        {wtInput, Form2->Edit1.handle()}, {wtMessage, Form2->handle()}, {wtQuestion, Form2->handle()}};
+        bool box;
+    } cases[] = {{wtInput, true}, {wtMessage, false}, {wtQuestion, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.windowType));
         HWND focus = nullptr;
         Form2->InitWindow(c.windowType, ptNone);
+        const HWND expected = c.box ? Form2->Edit1.handle() : Form2->handle();
+        ASSERT_NE(expected, nullptr);
         // Under Wine and a window manager an opening can pass through a moment with no active window (the
         // last dialog's hide hands the X focus away before the new one is mapped); keys typed then reach no
         // window of the program whatever it focused, so the focus is read once the dialog is active.
@@ -249,7 +251,7 @@ TEST_F(DialogTest, KeyboardFocusAtOpening) {
             },
             [] { return GetActiveWindow() == Form2->handle(); });
         Form2->showModal();
-        EXPECT_EQ(focus, c.expected);
+        EXPECT_EQ(focus, expected);
     }
 }
 
@@ -1063,6 +1065,35 @@ TEST_F(DialogTest, AQuestionNamesTheCopyWholeOrByItsBeginningAndEnd) {
         EXPECT_GE(head.size(), 20u) << toUtf8(shown);
         EXPECT_GE(tail.size(), 20u) << toUtf8(shown);
     }
+}
+
+// The text box is made for the first input window, and made then it is the box the dialog was designed with:
+// a borderless child over its design rectangle, in "Minecraft" of 18 points, empty, and it takes the typing.
+TEST_F(DialogTest, TheFirstInputWindowHasTheBoxInPlaceInTheFontAndTakingKeys) {
+    Form2->dialogText = L"Podaj nazwę";
+    Form2->InitWindow(wtInput, ptNone);
+    const HWND box = Form2->Edit1.handle();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetParent(box), Form2->handle());
+    const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_FALSE(style & WS_BORDER);
+    EXPECT_FALSE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    RECT r{};
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, Form2->handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 124);
+    EXPECT_EQ(r.top, 65);
+    EXPECT_EQ(r.right, 477);
+    EXPECT_EQ(r.bottom, 97);
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)), sizeof lf, &lf));
+    EXPECT_EQ(lf.lfHeight, -24);
+    EXPECT_STREQ(lf.lfFaceName, L"Minecraft");
+    EXPECT_EQ(Form2->Edit1.text(), L"");
+    queueInput(L"pierwsza", VK_RETURN);
+    EXPECT_EQ(Form2->showModal(), resultOK);
+    EXPECT_EQ(Form2->Edit1.text(), L"pierwsza");
 }
 
 } // namespace

@@ -1330,8 +1330,10 @@ TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) 
     lookedAtWindow = hwnd();
     entriesListed = 0;
     seenPartWay.reset();
-    // As at start-up: the activation reaches the program's loop before any paint does.
+    // As at start-up; an activation that the show brought is handled once the queue is empty, after the first
+    // paint. The one sent then comes before any other paint.
     Form1->show();
+    tk::Application.processMessages();
     setEntrySeam(lookPartWay);
     SendMessageW(hwnd(), WM_ACTIVATEAPP, TRUE, 0);
     setEntrySeam(nullptr);
@@ -1354,6 +1356,50 @@ TEST_F(MainWindow, TheFirstActivationOfALargeStoreShowsTheListWhileItRefreshes) 
         ADD_FAILURE() << differing << " of " << W * H << " pixels (" << black
                       << " black) differ from the list's paint; the picture is in " << toUtf8(path);
     }
+}
+
+// The activation that comes while the window is being shown lists the store again and repaints; it waits
+// until the window has painted its first picture, of the list its creation read, and the queue is empty, so
+// that picture goes to the screen first.
+TEST_F(MainWindow, AnActivationDuringTheShowWaitsForTheFirstPaint) {
+    makeCopy(L"kopia1", "Kopia 1");
+    SetCursorPos(0, 0);
+    createMainWindow(lookResources());
+    ASSERT_TRUE(Form1);
+    static bool sentDuringShow;
+    sentDuringShow = false;
+    // Wine activates the program inside the show; sent here, it comes at that moment however the display
+    // hands the activation around.
+    const SUBCLASSPROC activateInShow = [](HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (msg == WM_SHOWWINDOW && w && !sentDuringShow) {
+            sentDuringShow = true;
+            SendMessageW(h, WM_ACTIVATEAPP, TRUE, 0);
+        }
+        return DefSubclassProc(h, msg, w, l);
+    };
+    ASSERT_TRUE(SetWindowSubclass(hwnd(), activateInShow, 8, 0));
+    const auto refresh = tk::Application.OnActivate;
+    int activations = 0;
+    bool showing = false;
+    bool leftToPaint = true;
+    bool ranInsideTheShow = false;
+    tk::Application.OnActivate = [&] {
+        ++activations;
+        ranInsideTheShow |= showing;
+        leftToPaint = GetUpdateRect(hwnd(), nullptr, FALSE) != 0;
+        refresh();
+    };
+    showing = true;
+    Form1->show();
+    showing = false;
+    tk::Application.processMessages();
+    tk::Application.OnActivate = refresh;
+    RemoveWindowSubclass(hwnd(), activateInShow, 8);
+    EXPECT_TRUE(sentDuringShow);
+    EXPECT_FALSE(ranInsideTheShow);
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(leftToPaint) << "the activation came before the window's first paint";
+    EXPECT_EQ(Form1->copyList.ItemsCount, 2);
 }
 
 // A paint of the main window with the thumb left out: its colour follows the keyboard focus, which a window

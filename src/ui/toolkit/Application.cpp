@@ -2,13 +2,14 @@
 
 #include "base/WineQuirks.h"
 
-#include <commctrl.h>
 #include <objbase.h>
 
+#include <stdexcept>
 #include <system_error>
 
 // The application object: the event loop and the pumping of messages, the activation of the program (held
-// back while a modal show is up) and the report of an error no handler caught.
+// back while a modal show is up, or until the main window's first picture is out) and the report of an error
+// no handler caught.
 
 namespace tk {
 
@@ -32,6 +33,18 @@ std::wstring systemMessage(unsigned long code) {
     return text;
 }
 
+using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFn = void(WINAPI*)();
+
+template <typename F> F ole32Call(const char* name) {
+    static const HMODULE ole32 = loadSystemLibrary(L"ole32.dll");
+    return ole32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ole32, name))) : nullptr;
+}
+
+bool isInput(UINT msg) {
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
+}
+
 std::wstring widen(const char* text) {
     std::wstring out;
     for (const char* p = text; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
@@ -41,18 +54,29 @@ std::wstring widen(const char* text) {
 } // namespace
 
 void TApplication::initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
-    // Shell calls may use COM, which needs the calling thread initialised as a single-threaded apartment.
-    if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    comPending_ = !comInitialized_;
     terminated_ = false;
     activationPending_ = false;
+    activationAfterIdle_ = false;
     deactivatedAt_ = 0;
 }
 
 void TApplication::finish() {
-    if (comInitialized_) CoUninitialize();
+    if (comInitialized_) {
+        if (const auto uninitialize = ole32Call<CoUninitializeFn>("CoUninitialize")) uninitialize();
+    }
     comInitialized_ = false;
+    comPending_ = false;
+    activationAfterIdle_ = false;
+}
+
+// ole32 is looked up, not linked: a linked library is loaded with the program, before its window can show,
+// and this one, with the libraries it brings, serves only the shell calls.
+void TApplication::initializeCom() {
+    if (!comPending_) return;
+    comPending_ = false;
+    if (const auto initialize = ole32Call<CoInitializeExFn>("CoInitializeEx"))
+        comInitialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
 }
 
 void TApplication::leaveModal() {
@@ -96,15 +120,47 @@ void TApplication::activated() {
         activationPending_ = true;
         return;
     }
+    if (showingMainForm_) {
+        activationAfterIdle_ = true;
+        return;
+    }
     activationPending_ = false;
+    activationAfterIdle_ = false;
     if (OnActivate) OnActivate();
+}
+
+// Under Wine what was painted reaches the screen when the queue is found empty; what start-up left for after
+// the first picture runs now.
+void TApplication::idle() {
+    initializeCom();
+    if (!activationAfterIdle_) return;
+    activationAfterIdle_ = false;
+    // Outside every window procedure here, so an error of its refresh is reported as one there would be.
+    try {
+        activated();
+    } catch (const std::exception& e) {
+        showException(e);
+    } catch (...) {
+        showException(std::runtime_error("unknown error"));
+    }
 }
 
 void TApplication::run() {
     MSG msg;
     while (!terminated_) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        BOOL got;
+        if (activationAfterIdle_ || comPending_) {
+            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                idle();
+                continue;
+            }
+            got = msg.message != WM_QUIT;
+        } else {
+            got = GetMessageW(&msg, nullptr, 0, 0);
+        }
         if (got <= 0) break;
+        // An input that comes before the queue was ever empty may start a shell call.
+        if (isInput(msg.message)) initializeCom();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -127,6 +183,7 @@ void TApplication::processMessages() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    idle();
 }
 
 void TApplication::showException(const std::exception& e) {
@@ -141,6 +198,18 @@ void TApplication::showException(const std::exception& e) {
     enterModal();
     MessageBoxW(owner, lastErrorReport.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
     leaveModal();
+}
+
+// A library of the system from the system folder only, never a file of that name beside the program. Windows 7
+// without update KB2533623 knows no search flags and refuses the call, so there the full path is given.
+HMODULE loadSystemLibrary(const wchar_t* name) {
+    constexpr DWORD kSearchSystem32 = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+    HMODULE module = LoadLibraryExW(name, nullptr, kSearchSystem32);
+    if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
 }
 
 } // namespace tk

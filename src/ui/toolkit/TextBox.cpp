@@ -1,25 +1,19 @@
 #include "ui/toolkit/Window.h"
 
-#include <commctrl.h>
-
 // The single-line text box: a system EDIT control whose keys reach the program's handlers first, through a
-// subclass procedure.
+// window procedure of its own in front of the control's.
 
 namespace tk {
 
 namespace {
 
-// Finds the box object of an EDIT control, for the colours its parent is asked for.
+// Finds the box object of an EDIT control, for the colours its parent is asked for and for its keys.
 const wchar_t* const kTextBoxProp = L"TarrowinTextBox";
 
 } // namespace
 
 TTextBox::~TTextBox() {
-    if (hwnd_) {
-        RemoveWindowSubclass(hwnd_, editProc, 1);
-        RemovePropW(hwnd_, kTextBoxProp);
-        DestroyWindow(hwnd_);
-    }
+    if (hwnd_) DestroyWindow(hwnd_); // its last message lets go of this object
 }
 
 void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, int newHeight) {
@@ -28,12 +22,24 @@ void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, in
     width_ = newWidth;
     height_ = newHeight;
     parent_ = &parent;
-    hwnd_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
-                            parent.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetPropW(hwnd_, kTextBoxProp, this);
-    SetWindowSubclass(hwnd_, editProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    place();
     setBackground(backColor_);
+}
+
+// The control is made the first time the box is shown, focused or given text: a window that never asks for
+// input never pays for one, and under the manifest's common controls the first EDIT loads that library.
+bool TTextBox::made() {
+    if (hwnd_) return true;
+    if (!parent_ || !parent_->handle()) return false;
+    HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
+                                parent_->handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd) return false;
+    hwnd_ = hwnd;
+    SetPropW(hwnd_, kTextBoxProp, this);
+    controlProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TTextBox::editProc)));
+    place();
+    applyFont();
+    return true;
 }
 
 // The control covers exactly the device pixels that show the design rectangle, so the frame the parent
@@ -65,19 +71,29 @@ void TTextBox::followScaleOf(const TWindow& parent) {
         0);
 }
 
-void TTextBox::show() { ShowWindow(hwnd_, SW_SHOW); }
-void TTextBox::hide() { ShowWindow(hwnd_, SW_HIDE); }
+void TTextBox::show() {
+    if (made()) ShowWindow(hwnd_, SW_SHOW);
+}
+void TTextBox::hide() {
+    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
 bool TTextBox::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
-void TTextBox::setFocus() { SetFocus(hwnd_); }
+void TTextBox::setFocus() {
+    if (made()) SetFocus(hwnd_);
+}
 
 std::wstring TTextBox::text() const {
+    if (!hwnd_) return {};
     int length = GetWindowTextLengthW(hwnd_);
     std::wstring value(length + 1, L'\0');
     value.resize(GetWindowTextW(hwnd_, value.data(), length + 1));
     return value;
 }
 
-void TTextBox::setText(const std::wstring& value) { SetWindowTextW(hwnd_, value.c_str()); }
+void TTextBox::setText(const std::wstring& value) {
+    if (value.empty() && !hwnd_) return; // a box not made yet is empty
+    if (made()) SetWindowTextW(hwnd_, value.c_str());
+}
 
 void TTextBox::setFont(const std::wstring& face, int points, COLORREF color) {
     textColor_ = color;
@@ -105,8 +121,17 @@ HBRUSH TTextBox::colorsFor(HWND child, HDC dc) {
     return box->background_.get();
 }
 
-LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
-    auto* self = reinterpret_cast<TTextBox*>(ref);
+LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<TTextBox*>(GetPropW(hwnd, kTextBoxProp));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    const WNDPROC control = self->controlProc_;
+    if (msg == WM_NCDESTROY) {
+        // The control goes with its parent or with the box; either way the box lets go of it.
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control));
+        RemovePropW(hwnd, kTextBoxProp);
+        self->hwnd_ = nullptr;
+        return CallWindowProcW(control, hwnd, msg, wParam, lParam);
+    }
     try {
         if (msg == WM_KEYDOWN && self->onKeyDown) {
             self->onKeyDown(static_cast<WORD>(wParam));
@@ -125,7 +150,7 @@ LRESULT CALLBACK TTextBox::editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         Application.showException(e);
         return 0;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallWindowProcW(control, hwnd, msg, wParam, lParam);
 }
 
 } // namespace tk

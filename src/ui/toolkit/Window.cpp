@@ -83,7 +83,10 @@ void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
                     outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (hwnd_) {
         scale_ = TScale(dpiForWindow(hwnd_));
-        setClientSize(clientWidth, clientHeight);
+        // The frame the system draws may differ from the one calculated; only then does the size need setting.
+        const RECT client = clientRect(hwnd_);
+        if (client.right != scale_.toDevice(clientWidth) || client.bottom != scale_.toDevice(clientHeight))
+            setClientSize(clientWidth, clientHeight);
     }
     try {
         onCreate();
@@ -118,7 +121,13 @@ std::wstring TWindow::caption() const {
     return text;
 }
 
-void TWindow::show() { ShowWindow(hwnd_, SW_SHOW); }
+// An activation during the main form's show waits for its first picture (TApplication::showingMainForm).
+void TWindow::show() {
+    const bool mainForm = Application.MainForm == this;
+    if (mainForm) Application.showingMainForm(true);
+    ShowWindow(hwnd_, SW_SHOW);
+    if (mainForm) Application.showingMainForm(false);
+}
 void TWindow::hide() { ShowWindow(hwnd_, SW_HIDE); }
 bool TWindow::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 

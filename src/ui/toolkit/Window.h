@@ -168,10 +168,13 @@ public:
     static void followScaleOf(const TWindow& parent);
 
 private:
-    static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
+    // Makes the control if it is not there yet; false when it cannot be made (no parent window).
+    bool made();
     void place();
     void applyFont();
     HWND hwnd_ = nullptr;
+    WNDPROC controlProc_ = nullptr; // the control's own procedure, behind editProc
     const TWindow* parent_ = nullptr;
     std::wstring face_;
     int points_ = 0;
@@ -190,7 +193,9 @@ public:
     // outermost one has ended, then runs once.
     std::function<void()> OnActivate;
 
-    // Also initialises COM for this thread (apartment-threaded), which the shell's calls require.
+    // Also has COM initialised for this thread (apartment-threaded), which the shell's calls require: when the
+    // queue is first found empty (after the first picture of the main window) or before the first input is
+    // handled, whichever comes first.
     void initialize();
     // Undoes initialize(); the last step of every way out of the program.
     void finish();
@@ -217,6 +222,9 @@ public:
     // A loop other than run() took the quit message: the program ends, and the quit is posted again for the
     // loop that owns the program.
     void quitArrived(int exitCode);
+    // While the main window is being shown, an activation (whose refresh repaints) waits until the queue is
+    // empty, so the window's first picture is on the screen before it.
+    void showingMainForm(bool showing) { showingMainForm_ = showing; }
     // The main form hands on every message; true when it was one about the application's activation, which
     // the application has then handled.
     bool mainFormMessage(UINT msg, WPARAM wParam);
@@ -224,7 +232,13 @@ public:
 private:
     void returned();
     void activated();
+    // Every message has been handled and the queue is empty.
+    void idle();
+    void initializeCom();
     bool terminated_ = false;
+    bool showingMainForm_ = false;
+    bool activationAfterIdle_ = false; // an activation came while the main form was being shown
+    bool comPending_ = false; // initialize() asked for COM, not yet tried
     bool comInitialized_ = false;
     int modalDepth_ = 0;
     bool activationPending_ = false;
@@ -232,6 +246,9 @@ private:
 };
 
 extern TApplication Application;
+
+// A library of the system, loaded at the first use of what it offers; nullptr when it cannot be loaded.
+HMODULE loadSystemLibrary(const wchar_t* name);
 
 // Screen size of the primary monitor in pixels.
 int screenWidth();
