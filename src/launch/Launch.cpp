@@ -1,5 +1,6 @@
 #include "launch/Launch.h"
 
+#include "base/SystemLibrary.h"
 #include "store/CopyList.h"
 #include "store/FileSystem.h"
 #include "store/StoreHost.h"
@@ -49,7 +50,11 @@ std::wstring shellErrorText(std::int32_t code) {
 }
 
 std::int32_t shellOpenDefault(HWND owner, const std::wstring& file) {
-    HINSTANCE result = ShellExecuteW(owner, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // The shell is loaded at the first folder opened or game started, not with the program.
+    using ShellExecuteFn = decltype(&ShellExecuteW);
+    static const ShellExecuteFn shellExecute = systemFunction<ShellExecuteFn>(L"shell32.dll", "ShellExecuteW");
+    if (!shellExecute) return SE_ERR_DLLNOTFOUND;
+    HINSTANCE result = shellExecute(owner, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     // The result is an old-style instance handle that only carries a number; its low 32 bits are the code.
     return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(result));
 }

@@ -1,6 +1,7 @@
 #include "ui/Resources.h"
 
 #include "base/Handles.h"
+#include "base/SystemLibrary.h"
 #include "ui/toolkit/Window.h"
 
 #include <windows.h>
@@ -122,7 +123,7 @@ void TResources::releaseBitmaps() {
 BOOL playSoundDefault(const wchar_t* sound, HMODULE module, DWORD flags) {
     using PlaySoundFn = BOOL(WINAPI*)(LPCWSTR, HMODULE, DWORD);
     static const auto play = [] {
-        HMODULE winmm = tk::loadSystemLibrary(L"winmm.dll");
+        HMODULE winmm = loadSystemLibrary(L"winmm.dll");
         return winmm ? reinterpret_cast<PlaySoundFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "PlaySoundW")))
                      : nullptr;
     }();

@@ -1,5 +1,6 @@
 #include "ui/toolkit/Window.h"
 
+#include "base/SystemLibrary.h"
 #include "base/WineQuirks.h"
 
 #include <objbase.h>
@@ -198,18 +199,6 @@ void TApplication::showException(const std::exception& e) {
     enterModal();
     MessageBoxW(owner, lastErrorReport.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
     leaveModal();
-}
-
-// A library of the system from the system folder only, never a file of that name beside the program. Windows 7
-// without update KB2533623 knows no search flags and refuses the call, so there the full path is given.
-HMODULE loadSystemLibrary(const wchar_t* name) {
-    constexpr DWORD kSearchSystem32 = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
-    HMODULE module = LoadLibraryExW(name, nullptr, kSearchSystem32);
-    if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
 }
 
 } // namespace tk

@@ -228,7 +228,8 @@ void TCanvas::drawBlended(int x, int y, const TBitmap& source, std::uint8_t opac
     if (!dc_ || source.empty()) return;
     gdiPending_ = source.canvas().gdiPending_ = true;
     BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
-    AlphaBlend(dc_, x, y, source.width(), source.height(), source.canvas().handle(), 0, 0, source.width(),
+    // gdi32's own, so msimg32 need not be loaded for it.
+    GdiAlphaBlend(dc_, x, y, source.width(), source.height(), source.canvas().handle(), 0, 0, source.width(),
                source.height(), blend);
 }
 
@@ -237,7 +238,7 @@ void TCanvas::drawBlended(int x, int y, const TBitmap& source, const RECT& part,
     if (!dc_ || r.right <= r.left) return;
     gdiPending_ = source.canvas().gdiPending_ = true;
     BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
-    AlphaBlend(dc_, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, source.canvas().handle(), r.left,
+    GdiAlphaBlend(dc_, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, source.canvas().handle(), r.left,
                r.top, r.right - r.left, r.bottom - r.top, blend);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/toolkit/Scale.h"
 
 #include "base/Handles.h"
+#include "base/SystemLibrary.h"
 #include "ui/toolkit/Canvas.h"
 
 #include <algorithm>
@@ -37,22 +38,9 @@ int systemDpi() {
     return dpi > 0 ? dpi : kDesignDpi;
 }
 
-// A system library from the system folder only, never a file of that name beside the program: Windows 7 and
-// 8.1 have no shcore.dll of their own for the search to find first. Windows 7 without update KB2533623 knows
-// no search flags and refuses the call, so there the full path is given.
-HMODULE systemLibrary(const wchar_t* name) {
-    constexpr DWORD kSearchSystem32 = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
-    HMODULE module = LoadLibraryExW(name, nullptr, kSearchSystem32);
-    if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
-}
-
 int monitorDpi(HWND hwnd) {
     static const auto getDpiForMonitor = [] {
-        HMODULE shcore = systemLibrary(L"shcore.dll");
+        HMODULE shcore = loadSystemLibrary(L"shcore.dll");
         return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
                             reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                       : nullptr;

@@ -247,8 +247,6 @@ private:
 
 extern TApplication Application;
 
-// A library of the system, loaded at the first use of what it offers; nullptr when it cannot be loaded.
-HMODULE loadSystemLibrary(const wchar_t* name);
 
 // Screen size of the primary monitor in pixels.
 int screenWidth();
