@@ -457,6 +457,15 @@ void TForm1::releasePaintCache() {
     painted_ = Picture{};
 }
 
+void TForm1::updateGeometry(int CW, int CH) {
+    lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, copyList.ItemsCount);
+    const int shownPage = clampedPage(currentPage, lastPaint.pageCount);
+    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
+    // no page a drag could start from).
+    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
+    currentPage = shownPage;
+}
+
 void TForm1::FormPaint() { paint(true); }
 
 void TForm1::repaintChanges() { paint(false); }
@@ -471,13 +480,7 @@ void TForm1::paint(bool whole) {
     if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
     ++paintCount;
 
-    const int entries = copyList.ItemsCount;
-    lastPaint = paintGeometryFor(CW, CH, bottomBarHeight, entries);
-    const int shownPage = clampedPage(currentPage, lastPaint.pageCount);
-    // A drag that follows starts from the page shown, as after any other change of page (an empty list shows
-    // no page a drag could start from).
-    if (shownPage != currentPage && shownPage >= 1) drag.lastDragPage = shownPage;
-    currentPage = shownPage;
+    updateGeometry(CW, CH);
 
     Picture next = pictureNow(CW, CH);
     if (!whole && painted_.sameFrame(next) && !painted_.sameLayout(next) && turnPageInPlace(next)) return;
@@ -516,8 +519,11 @@ void TForm1::FormResize() {
         mainButtons->Buttons[k].Y = layout.places[k].y;
     }
 
-    buildBackdrop(CW, CH);
-    FormPaint();
+    // A hidden window's picture never reaches the screen: its first show paints it whole.
+    if (visible())
+        FormPaint();
+    else
+        updateGeometry(CW, CH);
 }
 
 void TForm1::FormCanResize(int NewWidth, int NewHeight, bool& Resize) { Resize = canResizeTo(NewWidth, NewHeight); }

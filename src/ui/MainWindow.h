@@ -137,6 +137,8 @@ class TForm1 : public tk::TWindow {
     // A change the input made: only what differs from the last paint is drawn and sent to the screen.
     void repaintChanges();
     void paint(bool whole);
+    // The geometry a paint at this client size uses, and the page kept within its pages.
+    void updateGeometry(int CW, int CH);
     Picture pictureNow(int CW, int CH) const;
     void compose(const RECT& area, Picture& picture, bool measure);
     void drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& tile, bool measure);
