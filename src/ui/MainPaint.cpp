@@ -361,9 +361,10 @@ RECT TForm1::pageBarArea(const Picture& p) {
     const std::wstring text =
         L"Strona: " + std::to_wstring(p.page) + L" z " + std::to_wstring(p.geometry.pageCount);
     const SIZE extent = C.textExtent(text);
-    // A glyph may reach a cell height beyond its advance.
-    const RECT words{CW / 2 - 200 - extent.cy, CH - 60 - extent.cy, CW / 2 - 200 + extent.cx + 2 + extent.cy,
-                     CH - 60 + 2 * extent.cy + 2};
+    // A glyph may reach as far as the text cache looks for its pixels (a cell height and 2), the shadow 2 more.
+    const int reach = extent.cy + 2;
+    const RECT words{CW / 2 - 200 - reach, CH - 60 - reach, CW / 2 - 200 + extent.cx + 2 + reach,
+                     CH - 60 + extent.cy + 2 + reach};
     RECT area{CW / 2 - 200, CH - 81, CW / 2 + 200, CH - 60};
     include(area, words);
     return area;
