@@ -1,4 +1,5 @@
-// Painting and layout of the main window: everything is drawn into backBuffer, then copied once.
+// Painting and layout of the main window: the picture is composed in backBuffer, which is kept between paints,
+// and what changed is sent to the screen.
 #include "store/CopyList.h"
 #include "ui/MainLayout.h"
 #include "ui/MainWindow.h"
