@@ -75,17 +75,29 @@ def grab(window):
     return np.array(Image.open(BytesIO(data)).convert("RGB"))
 
 
-def settled(window, unlike=None, timeout=60):
-    """The window's picture once it has stopped changing (and differs from `unlike`, when given)."""
+def settled(window, unlike=None, timeout=60, ignoring=None):
+    """The window's picture once it has stopped changing (and differs from `unlike`, when given). Pixels inside
+    `ignoring` (left, top, width, height) are left out of both comparisons: a text box holding the keyboard
+    blinks its caret there for ever."""
+    def seen(picture):
+        if picture is None or ignoring is None:
+            return picture
+        left, top, width, height = ignoring
+        masked = picture.copy()
+        masked[top:top + height, left:left + width] = 0
+        return masked
+
     last, since, latest = None, 0.0, None
+    unlike = seen(unlike)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        now = grab(window)
-        latest = now if now is not None else latest
+        shot = grab(window)
+        latest = shot if shot is not None else latest
+        now = seen(shot)
         if now is not None and (unlike is None or now.shape != unlike.shape or (now != unlike).any()):
             if last is not None and now.shape == last.shape and (now == last).all():
                 if time.monotonic() - since >= 0.8:
-                    return now
+                    return shot
             else:
                 last, since = now, time.monotonic()
         time.sleep(0.1)
@@ -176,7 +188,7 @@ def main():
         dialog = wait_for("the dialog", lambda: (windows(DIALOG_SIZE) or [None])[0])
         picture = None
         for answer in ("kopia", "Kopia", ""):
-            picture = settled(dialog, unlike=picture)
+            picture = settled(dialog, unlike=picture, ignoring=TEXT_BOX_RECT)
             if answer:
                 type_into_box(dialog, answer)
             click(dialog, OK_INPUT)
