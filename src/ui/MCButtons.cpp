@@ -199,7 +199,17 @@ int pieceFor(const DescriptionWords& words, tk::TCanvas& C, int BeginX, int Widt
 
 } // namespace
 
-RECT drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
+void includeRect(RECT& into, const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (into.right <= into.left || into.bottom <= into.top) {
+        into = r;
+        return;
+    }
+    into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
+                std::max(into.bottom, r.bottom)};
+}
+
+void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
                      std::vector<RECT>* lines) {
     // Lines only go down, so nothing from a line that starts below the picture on can show; a description
     // of megabytes then costs what its visible lines cost.
@@ -207,23 +217,12 @@ RECT drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int 
     auto below = [&](int lineTop) { return LineHeight >= 0 && BeginY + lineTop >= area.bottom; };
     DescriptionWords words(Descr);
     std::wstring piece;
-    RECT inked{BeginX, BeginY, BeginX, BeginY};
     int x = 0, y = 0;
     int lineOfLast = -1;
-    auto include = [](RECT& into, const RECT& r) {
-        if (into.right <= into.left || into.bottom <= into.top) {
-            into = r;
-            return;
-        }
-        into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
-                    std::max(into.bottom, r.bottom)};
-    };
     auto drawn = [&](const RECT& r) {
-        if (r.right <= r.left || r.bottom <= r.top) return;
-        include(inked, r);
-        if (!lines) return;
+        if (!lines || r.right <= r.left || r.bottom <= r.top) return;
         if (lineOfLast == y && !lines->empty())
-            include(lines->back(), r);
+            includeRect(lines->back(), r);
         else
             lines->push_back(r);
         lineOfLast = y;
@@ -233,15 +232,14 @@ RECT drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int 
         if (x + w > Width) {
             x = 0;
             y += LineHeight;
-            if (below(y)) return inked;
+            if (below(y)) return;
         }
         drawn(C.textOut(BeginX + x, BeginY + y, piece));
         x += w;
         // Past the width, the next piece starts the next line whatever it holds.
-        if (x > Width && below(y + LineHeight)) return inked;
+        if (x > Width && below(y + LineHeight)) return;
         words.skip();
     }
-    return inked;
 }
 
 namespace {

@@ -42,9 +42,12 @@ public:
 
 // The words drawDescription draws, by its splitting rules (separators, quoted runs).
 std::vector<std::wstring> splitDescription(const std::wstring& Descr);
+// Grows into to hold r too; an empty r adds nothing, and an empty into becomes r.
+void includeRect(RECT& into, const RECT& r);
+
 // Draws Descr word-wrapped in the canvas's current font; each piece is a space and a word.
-// Returns a rectangle that holds every pixel it set; with lines, also one such rectangle per line drawn.
-RECT drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
+// With lines, also gives a rectangle per line drawn that holds every pixel it set there.
+void drawDescription(const std::wstring& Descr, tk::TCanvas& C, int BeginX, int BeginY, int Width, int LineHeight,
                      std::vector<RECT>* lines = nullptr);
 // A dialog's text: drawn as drawDescription draws it, except for a quoted run (the name a question is about)
 // wider than the line. That one does not run off the picture: it is wrapped inside itself, and where the text

@@ -90,9 +90,7 @@ const tk::TBitmap& TForm1::blankTiles(const Grid& g) {
     tk::TCanvas& C = blankTiles_.canvas();
     C.draw(0, 0, backdrop_);
     if (!g.hasCells()) return blankTiles_;
-    tk::TBitmap plain(g.tileWidth - kGutter, g.tileHeight - kGutter);
-    plain.canvas().Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
-    plain.canvas().fillRect(RECT{0, 0, plain.width(), plain.height()});
+    const tk::TBitmap& plain = tilePicture(g, TileLook::Plain);
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c) {
             const RECT tile = tileRect(g, c, r);
@@ -137,16 +135,6 @@ std::vector<RECT> rowsHolding(std::vector<RECT> rects) {
             bands.push_back(RECT{left, r.top, right, r.bottom});
     }
     return bands;
-}
-
-void include(RECT& into, const RECT& r) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    if (into.right <= into.left || into.bottom <= into.top) {
-        into = r;
-        return;
-    }
-    into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
-                std::max(into.bottom, r.bottom)};
 }
 
 } // namespace
@@ -230,31 +218,28 @@ void TForm1::drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& t, bool m
     lines.push_back(C.textOut(at.x, at.y, size));
     if (!measure) return;
     t.inked = RECT{0, 0, 0, 0};
-    for (const RECT& r : lines) include(t.inked, r);
+    for (const RECT& r : lines) includeRect(t.inked, r);
     t.lines = std::move(lines);
 }
 
-void TForm1::drawTileBuffer(const Grid& g, TileLook look) {
+const tk::TBitmap& TForm1::tilePicture(const Grid& g, TileLook look) {
+    if (!tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
+    tk::TBitmap& picture = look == TileLook::Plain      ? *tileBuffer
+                           : look == TileLook::Selected ? framedTiles_[1]
+                                                        : framedTiles_[0];
     const int w = g.tileWidth - kGutter, h = g.tileHeight - kGutter;
-    tileBuffer->setSize(w, h);
-    tk::TCanvas& T = tileBuffer->canvas();
+    if (picture.width() == w && picture.height() == h) return picture;
+    picture.setSize(w, h);
+    tk::TCanvas& T = picture.canvas();
     T.Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
     T.fillRect(RECT{0, 0, w, h});
     T.Pen = tk::TPen{kWhite, look == TileLook::Selected ? 4 : 1};
     if (look != TileLook::Plain) T.rectangle(1, 1, w, h);
+    return picture;
 }
 
 void TForm1::drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& t) {
-    tk::TBitmap& framed = framedTiles_[t.look == TileLook::Selected ? 1 : 0];
-    const int w = g.tileWidth - kGutter, h = g.tileHeight - kGutter;
-    if (framed.width() != w || framed.height() != h) {
-        framed.setSize(w, h);
-        tk::TCanvas& T = framed.canvas();
-        T.Brush = tk::TBrush{kTileFill, tk::BrushStyle::Solid};
-        T.fillRect(RECT{0, 0, w, h});
-        T.Pen = tk::TPen{kWhite, t.look == TileLook::Selected ? 4 : 1};
-        T.rectangle(1, 1, w, h);
-    }
+    const tk::TBitmap& framed = tilePicture(g, t.look);
     for (const RECT& at : frameBands(t.rect)) {
         C.copyRect(at, backdrop_.canvas(), at);
         C.drawBlended(t.rect.left, t.rect.top, framed,
@@ -283,7 +268,6 @@ void TForm1::compose(const RECT& area, Picture& p, bool measure) {
 
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;
-    if (!p.tiles.empty() && !tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
     for (std::size_t k = 0; k < p.tiles.size(); ++k) {
         PaintedTile& t = p.tiles[k];
         if (meets(t.rect, area)) {
@@ -295,8 +279,7 @@ void TForm1::compose(const RECT& area, Picture& p, bool measure) {
                 C.copyRect(t.rect, backdrop_.canvas(), t.rect);
                 for (std::size_t j = 0; j < k; ++j)
                     if (meets(p.tiles[j].inked, t.rect)) drawTileTexts(C, g, p.tiles[j], false);
-                drawTileBuffer(g, t.look);
-                C.drawBlended(t.rect.left, t.rect.top, *tileBuffer, 100);
+                C.drawBlended(t.rect.left, t.rect.top, tilePicture(g, t.look), 100);
                 C.setClip(area);
             } else if (t.look != TileLook::Plain) {
                 drawFrame(C, g, t);
@@ -367,7 +350,7 @@ RECT TForm1::pageBarArea(const Picture& p) {
     const RECT words{CW / 2 - 200 - reach, CH - 60 - reach, CW / 2 - 200 + extent.cx + 2 + reach,
                      CH - 60 + extent.cy + 2 + reach};
     RECT area{CW / 2 - 200, CH - 81, CW / 2 + 200, CH - 60};
-    include(area, words);
+    includeRect(area, words);
     return area;
 }
 
@@ -406,7 +389,6 @@ bool TForm1::turnPageInPlace(Picture& next) {
     const std::size_t cells = std::max(old.tiles.size(), next.tiles.size());
     C.Font.Name = L"Minecraft";
     C.Brush.Style = tk::BrushStyle::Clear;
-    if (!next.tiles.empty() && !tileBuffer) tileBuffer = std::make_unique<tk::TBitmap>();
     for (std::size_t k = 0; k < cells; ++k) {
         const PaintedTile* was = k < old.tiles.size() ? &old.tiles[k] : nullptr;
         PaintedTile* now = k < next.tiles.size() ? &next.tiles[k] : nullptr;
@@ -434,7 +416,7 @@ bool TForm1::turnPageInPlace(Picture& next) {
         for (const RECT& line : now->lines) changed(line);
     }
     RECT bar = pageBarArea(old);
-    include(bar, pageBarArea(next));
+    includeRect(bar, pageBarArea(next));
     compose(bar, next, false);
     std::vector<RECT> sent = rowsHolding(changedRows);
     sent.insert(sent.end(), cellsSent.begin(), cellsSent.end());

@@ -142,8 +142,8 @@ class TForm1 : public tk::TWindow {
     Picture pictureNow(int CW, int CH) const;
     void compose(const RECT& area, Picture& picture, bool measure);
     void drawTileTexts(tk::TCanvas& C, const Grid& g, PaintedTile& tile, bool measure);
-    // The tile buffer filled and framed for a look.
-    void drawTileBuffer(const Grid& g, TileLook look);
+    // The tile of a look at the grid's tile size, drawn once per size: the plain one is tileBuffer.
+    const tk::TBitmap& tilePicture(const Grid& g, TileLook look);
     // Within the frame's band the framed tile differs from the plain one: the band is blended again over the
     // background.
     void drawFrame(tk::TCanvas& C, const Grid& g, const PaintedTile& tile);
@@ -172,7 +172,7 @@ class TForm1 : public tk::TWindow {
     tk::TBitmap blankTiles_;
     Grid blankGrid_;
     tk::TBitmap footerWithTrack_;
-    // A tile with the hover's frame and one with the selection's, at the tile size they were drawn for.
+    // The tiles with the hover's frame and with the selection's (tilePicture).
     tk::TBitmap framedTiles_[2];
     int footerTrackTop_ = 0;
     // The page track never changes.

@@ -122,11 +122,7 @@ void TResources::releaseBitmaps() {
 // nothing, and every library loaded with the program delays its window.
 BOOL playSoundDefault(const wchar_t* sound, HMODULE module, DWORD flags) {
     using PlaySoundFn = BOOL(WINAPI*)(LPCWSTR, HMODULE, DWORD);
-    static const auto play = [] {
-        HMODULE winmm = loadSystemLibrary(L"winmm.dll");
-        return winmm ? reinterpret_cast<PlaySoundFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "PlaySoundW")))
-                     : nullptr;
-    }();
+    static const auto play = systemFunction<PlaySoundFn>(L"winmm.dll", "PlaySoundW");
     return play ? play(sound, module, flags) : FALSE;
 }
 

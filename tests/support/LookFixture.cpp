@@ -203,6 +203,17 @@ int countPixels(const tk::TBitmap& bitmap, tk::TColor color) {
     return n;
 }
 
+tk::TBitmap shownPixels(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    tk::TBitmap copy(client.right, client.bottom);
+    HDC dc = GetDC(hwnd);
+    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(hwnd, dc);
+    GdiFlush();
+    return copy;
+}
+
 bool samePixels(const tk::TBitmap& a, const tk::TBitmap& b) {
     if (a.width() != b.width() || a.height() != b.height()) return false;
     for (int y = 0; y < a.height(); ++y)

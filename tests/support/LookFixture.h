@@ -46,3 +46,5 @@ const EmbeddedFontMetrics& embeddedFontMetrics();
 RECT inkBounds(const tk::TBitmap& bitmap, tk::TColor background);
 int countPixels(const tk::TBitmap& bitmap, tk::TColor color);
 bool samePixels(const tk::TBitmap& a, const tk::TBitmap& b);
+// What a window's own device context holds of its client area: what the screen shows of it, in device pixels.
+tk::TBitmap shownPixels(HWND hwnd);

@@ -1078,13 +1078,7 @@ struct DevicePicture {
 };
 
 DevicePicture onScreen(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    tk::TBitmap copy(client.right, client.bottom);
-    HDC dc = GetDC(hwnd);
-    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(hwnd, dc);
-    GdiFlush();
+    const tk::TBitmap copy = shownPixels(hwnd);
     return {copy.width(), copy.height(),
             std::vector<std::uint32_t>(copy.bits(), copy.bits() + copy.width() * copy.height())};
 }

@@ -111,17 +111,7 @@ Picture pictureOf(const tk::TBitmap& bitmap) {
     return p;
 }
 
-// What the window's own device context holds: what the screen shows of it.
-Picture shownBy(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    tk::TBitmap copy(client.right, client.bottom);
-    HDC dc = GetDC(hwnd);
-    BitBlt(copy.canvas().handle(), 0, 0, copy.width(), copy.height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(hwnd, dc);
-    GdiFlush();
-    return pictureOf(copy);
-}
+Picture shownBy(HWND hwnd) { return pictureOf(shownPixels(hwnd)); }
 
 void save(const Picture& p, const std::wstring& path) {
     tk::TBitmap b(p.width, p.height);

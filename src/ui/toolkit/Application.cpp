@@ -37,11 +37,6 @@ std::wstring systemMessage(unsigned long code) {
 using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
 using CoUninitializeFn = void(WINAPI*)();
 
-template <typename F> F ole32Call(const char* name) {
-    static const HMODULE ole32 = loadSystemLibrary(L"ole32.dll");
-    return ole32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ole32, name))) : nullptr;
-}
-
 bool isInput(UINT msg) {
     return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
 }
@@ -64,7 +59,9 @@ void TApplication::initialize() {
 
 void TApplication::finish() {
     if (comInitialized_) {
-        if (const auto uninitialize = ole32Call<CoUninitializeFn>("CoUninitialize")) uninitialize();
+        // Loaded already by the initialisation; looked up again, not loaded anew.
+        if (const auto uninitialize = systemFunction<CoUninitializeFn>(L"ole32.dll", "CoUninitialize"))
+            uninitialize();
     }
     comInitialized_ = false;
     comPending_ = false;
@@ -76,7 +73,7 @@ void TApplication::finish() {
 void TApplication::initializeCom() {
     if (!comPending_) return;
     comPending_ = false;
-    if (const auto initialize = ole32Call<CoInitializeExFn>("CoInitializeEx"))
+    if (const auto initialize = systemFunction<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx"))
         comInitialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
 }
 

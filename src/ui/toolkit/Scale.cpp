@@ -39,12 +39,7 @@ int systemDpi() {
 }
 
 int monitorDpi(HWND hwnd) {
-    static const auto getDpiForMonitor = [] {
-        HMODULE shcore = loadSystemLibrary(L"shcore.dll");
-        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
-                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                      : nullptr;
-    }();
+    static const auto getDpiForMonitor = systemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
     if (!getDpiForMonitor) return 0;
     UINT x = 0, y = 0;
     constexpr int kEffectiveDpi = 0; // MDT_EFFECTIVE_DPI
