@@ -179,6 +179,14 @@ POINT buttonCentre(const std::wstring& caption) {
     return POINT{b->X + b->Width / 2, b->Y + b->Height / 2};
 }
 
+std::wstring keptPicturePath(const std::wstring& name) {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path + name;
+}
+
 bool saveBitmapFile(const tk::TBitmap& bitmap, const std::wstring& path) {
     if (bitmap.empty()) return false;
     const int w = bitmap.width(), h = bitmap.height();

@@ -57,6 +57,8 @@ POINT buttonCentre(const std::wstring& caption);
 
 // Writes a bitmap as a 24-bit BMP file (to look at the dialog's picture); false when it cannot be written.
 bool saveBitmapFile(const tk::TBitmap& bitmap, const std::wstring& path);
+// Where a picture a failing test saw is kept: beside the test program, in the build folder.
+std::wstring keptPicturePath(const std::wstring& name);
 
 using DialogCondition = std::function<bool()>;
 using DialogAnswer = std::function<void()>;

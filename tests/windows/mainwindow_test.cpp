@@ -1281,14 +1281,6 @@ TEST_F(MainWindow, MovedToAnotherScaleAndBackTheWindowHasItsDeviceSizeAgain) {
     }
 }
 
-// Where a picture a failing test saw is kept: beside the test program, in the build folder.
-std::wstring keptPicturePath(const std::wstring& name) {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path + name;
-}
 // What the window shows on the screen part-way through a listing of the store (the folder-entry seam runs it).
 HWND lookedAtWindow = nullptr;
 int entriesListed = 0;

@@ -119,15 +119,6 @@ void save(const Picture& p, const std::wstring& path) {
     saveBitmapFile(b, path);
 }
 
-// Where a failing step's pictures are kept: beside the test program, in the build folder.
-std::wstring keptPicturePath(const std::wstring& name) {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path + name;
-}
-
 struct Difference {
     int pixels = 0;
     RECT bounds{0, 0, 0, 0};

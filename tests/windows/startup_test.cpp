@@ -224,14 +224,8 @@ std::vector<tk::TColor> pixelsOf(const tk::TBitmap& bitmap) {
     return pixels;
 }
 
-// Where a picture the test could not place is kept: beside the test program, in the build folder.
-std::wstring keptPicturePath(int n) {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path + L"startup_test-dialog-" + std::to_wstring(n) + L".bmp";
-}
+// Where a picture the test could not place is kept.
+std::wstring keptPicturePath(int n) { return ::keptPicturePath(L"startup_test-dialog-" + std::to_wstring(n) + L".bmp"); }
 
 // The text part of the dialog as this process paints each message: the same code, and the font this build
 // embeds (written afresh into a temporary folder of the tree), so equal pixels mean the program shows that text.
