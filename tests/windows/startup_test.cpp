@@ -225,7 +225,9 @@ std::vector<tk::TColor> pixelsOf(const tk::TBitmap& bitmap) {
 }
 
 // Where a picture the test could not place is kept.
-std::wstring keptPicturePath(int n) { return ::keptPicturePath(L"startup_test-dialog-" + std::to_wstring(n) + L".bmp"); }
+std::wstring keptPicturePath(int n) {
+    return ::keptPicturePath(L"startup_test-dialog-" + std::to_wstring(n) + L".bmp");
+}
 
 // The text part of the dialog as this process paints each message: the same code, and the font this build
 // embeds (written afresh into a temporary folder of the tree), so equal pixels mean the program shows that text.
