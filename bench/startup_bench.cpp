@@ -190,8 +190,8 @@ int split() {
     return 0;
 }
 
-// Runs this program with --split in folder and gathers its lines.
-std::vector<std::pair<std::string, double>> runSplit(const std::wstring& folder) {
+// Runs exe with --split in folder and gathers its lines.
+std::vector<std::pair<std::string, double>> runSplit(const std::wstring& exe, const std::wstring& folder) {
     std::vector<std::pair<std::string, double>> out;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -204,7 +204,7 @@ std::vector<std::pair<std::string, double>> runSplit(const std::wstring& folder)
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::wstring commandLine = L"\"" + executablePath() + L"\" --split";
+    std::wstring commandLine = L"\"" + exe + L"\" --split";
     const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                                         &si, &pi);
     CloseHandle(writeEnd);
@@ -310,34 +310,41 @@ int main() {
         }
     }
 
-    // Where Tarrowin's time goes, step by step, in fresh processes, on the first store and on the one with the
-    // long description.
+    // Where the time goes, step by step, in fresh processes: Tarrowin's on the first store and on the one with
+    // the long description, and the empty window's beside them.
     std::vector<std::string> order;
-    std::vector<std::vector<double>> splits[2];
+    std::vector<std::vector<double>> splits[3];
+    const std::wstring splitExe[3] = {executablePath(), executablePath(), targets[1].exe};
+    const std::wstring splitFolder[3] = {prog, progHuge, prog};
     for (int round = 0; round < rounds; ++round) {
-        for (int store = 0; store < 2; ++store) {
-            for (const auto& [name, ms] : runSplit(store == 0 ? prog : progHuge)) {
-                auto at = std::find(order.begin(), order.end(), name);
+        for (int run = 0; run < 3; ++run) {
+            for (const auto& [name, ms] : runSplit(splitExe[run], splitFolder[run])) {
+                const std::string key = (run == 2 ? "empty window: " : "") + name;
+                auto at = std::find(order.begin(), order.end(), key);
                 if (at == order.end()) {
-                    order.push_back(name);
-                    splits[0].emplace_back();
-                    splits[1].emplace_back();
+                    order.push_back(key);
+                    for (auto& s : splits) s.emplace_back();
                     at = order.end() - 1;
                 }
-                splits[store][static_cast<std::size_t>(at - order.begin())].push_back(ms);
+                splits[run][static_cast<std::size_t>(at - order.begin())].push_back(ms);
             }
         }
     }
-    std::printf("\nwhere Tarrowin's start-up goes (median of %d fresh processes, ms)    short store  10 MB line\n",
+    std::printf("\nwhere the start-up goes (median of %d fresh processes, ms)       short store  10 MB line\n",
                 rounds);
-    double stepsTotal[2] = {0, 0};
+    double stepsTotal[3] = {0, 0, 0};
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const double m[2] = {bench::median(splits[0][i]), bench::median(splits[1][i])};
-        for (int store = 0; store < 2; ++store)
-            if (order[i].rfind("  ", 0) != 0) stepsTotal[store] += m[store]; // indented lines are not steps of their own
-        std::printf("  %-58s %10.2f %10.2f\n", order[i].c_str(), m[0], m[1]);
+        const bool empty = order[i].rfind("empty window: ", 0) == 0;
+        const double m[3] = {bench::median(splits[0][i]), bench::median(splits[1][i]), bench::median(splits[2][i])};
+        if (order[i].rfind("  ", 0) != 0) // indented lines are not steps of their own
+            for (int run = 0; run < 3; ++run) stepsTotal[run] += m[run];
+        if (empty)
+            std::printf("  %-58s %10.2f\n", order[i].c_str(), m[2]);
+        else
+            std::printf("  %-58s %10.2f %10.2f\n", order[i].c_str(), m[0], m[1]);
     }
-    std::printf("  %-58s %10.2f %10.2f\n", "sum of the steps", stepsTotal[0], stepsTotal[1]);
+    std::printf("  %-58s %10.2f %10.2f\n", "sum of Tarrowin's steps", stepsTotal[0], stepsTotal[1]);
+    std::printf("  %-58s %10.2f\n", "sum of the empty window's steps", stepsTotal[2]);
 
     std::vector<double> reads;
     for (int i = 0; i < rounds; ++i) reads.push_back(readNameFileMs(bench::join(hugeCopy, L"name")));

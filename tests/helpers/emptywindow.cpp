@@ -3,11 +3,14 @@
 // window shows, so the benchmark knows the first paint when it sees it. The first argument, if any, replaces
 // the caption. With --frame it prints instead the frame a sizeable window has around its client area
 // ("<width> <height>", as AdjustWindowRectEx gives them) and ends; the end-to-end suite needs it to know which
-// client size an outer size limit comes to.
+// client size an outer size limit comes to. With --split it times its own steps up to the first paint, the
+// way bench/startup_bench.cpp times Tarrowin's, prints one "SPLIT|step|ms" line each and ends.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,26 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+double nowMs() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double fileTimeMs(const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+}
+
+std::vector<std::pair<const char*, double>> steps;
+double stepStart = 0;
+
+void stepDone(const char* name) {
+    const double now = nowMs();
+    steps.emplace_back(name, now - stepStart);
+    stepStart = now;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -45,6 +68,15 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%ld %ld\n", r.right - r.left, r.bottom - r.top);
         return 0;
     }
+    const bool split = caption == L"--split";
+    if (split) {
+        FILETIME created, exited, kernel, user, now;
+        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+        GetSystemTimePreciseAsFileTime(&now);
+        steps.emplace_back("process start to main", fileTimeMs(now) - fileTimeMs(created));
+        caption = L"Empty window";
+        stepStart = nowMs();
+    }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -53,6 +85,7 @@ int wmain(int argc, wchar_t** argv) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"TarrowinEmptyWindow";
     if (!RegisterClassExW(&wc)) return 1;
+    stepDone("register the class");
 
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT frame{0, 0, 801, 464};
@@ -64,10 +97,19 @@ int wmain(int argc, wchar_t** argv) {
                                 GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2, width, height, nullptr,
                                 nullptr, instance, nullptr);
     if (!hwnd) return 1;
+    stepDone("create the window");
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
 
     MSG msg;
+    if (split) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        stepDone("show and the first paint");
+        for (const auto& [name, ms] : steps) std::printf("SPLIT|%s|%.2f\n", name, ms);
+        std::fflush(stdout);
+        DestroyWindow(hwnd);
+        return 0;
+    }
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
