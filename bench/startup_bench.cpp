@@ -147,6 +147,8 @@ int split() {
     GetCurrentDirectoryW(MAX_PATH, cwd);
     setProgramFolderOverride(cwd);
 
+    // Started first, as runTarrowin starts it.
+    ListingAhead listing;
     step("Application.initialize", [] { tk::Application.initialize(); });
     tk::Application.Title = L"Tarrowin - Alpha";
     const std::wstring fontFile = bench::join(getTempDir(), L"mcfont.ttf");
@@ -166,7 +168,7 @@ int split() {
     step("loadBitmaps", [] { bench::resources().loadBitmaps(); });
     step("createDialog", [] { createDialog(bench::resources()); });
     installWindowsHosts();
-    step("createMainWindow (with the first refresh)", [] { createMainWindow(bench::resources()); });
+    step("createMainWindow (its first refresh takes the listing made ahead)", [] { createMainWindow(bench::resources()); });
     step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });
     double firstIdle = -1;
     const auto activate = tk::Application.OnActivate;

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,22 @@ std::int64_t measuredBytes(const std::wstring& folder) {
     measureDir(folder, bytes, files);
     return bytes;
 }
+
+void addDefaultEntry(TMCList& copyList, const std::wstring& nameFile) {
+    TNameFile file;
+    file.open(nameFile);
+    // No fallback texts for the default entry: a missing line is just empty.
+    const std::wstring name = file.readLine();
+    const std::wstring descr = file.readLine();
+    file.close();
+
+    const std::wstring appData = getAppData();
+    const std::int64_t bytes = measuredBytes(joinPath(appData, L".minecraft"));
+    copyList.add(name, descr, appData, L".", bytes);
+}
+
+// The listing ahead that the next refresh takes; set and read on the thread that made it.
+ListingAhead* listingAhead = nullptr;
 
 } // namespace
 
@@ -81,16 +99,7 @@ void loadDefaultCopy(TMCList& copyList) {
                           L"Domyślny katalog Minecraft w danych aplikacji użytkownika.");
     }
 
-    TNameFile file;
-    file.open(nameFile);
-    // No fallback texts for the default entry: a missing line is just empty.
-    const std::wstring name = file.readLine();
-    const std::wstring descr = file.readLine();
-    file.close();
-
-    const std::wstring appData = getAppData();
-    const std::int64_t bytes = measuredBytes(joinPath(appData, L".minecraft"));
-    copyList.add(name, descr, appData, L".", bytes);
+    addDefaultEntry(copyList, nameFile);
 }
 
 void scanCopies(TMCList& copyList) {
@@ -114,8 +123,48 @@ void scanCopies(TMCList& copyList) {
     });
 }
 
+ListingAhead::ListingAhead() {
+    const std::wstring nameFile = joinPath(defaultFolder(), kNameFile);
+    // A store the refresh would have to make, or write the default entry's name file in, is left to it.
+    if (!folderExists(storeFolder()) || !fileExists(nameFile)) return;
+    try {
+        listing_ = std::async(std::launch::async, [nameFile]() -> std::optional<TMCList> {
+            try {
+                TMCList list;
+                addDefaultEntry(list, nameFile);
+                scanCopies(list);
+                return list;
+            } catch (...) {
+                // The refresh lists again and reports what failed.
+                return std::nullopt;
+            }
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the refresh lists on its own
+    }
+    if (!listingAhead) listingAhead = this;
+}
+
+ListingAhead::~ListingAhead() {
+    if (listingAhead == this) listingAhead = nullptr;
+    if (listing_.valid()) listing_.wait();
+}
+
+bool ListingAhead::take(TMCList& copyList) {
+    if (listingAhead == this) listingAhead = nullptr;
+    if (!listing_.valid()) return false;
+    std::optional<TMCList> list = listing_.get();
+    if (!list) return false;
+    copyList = std::move(*list);
+    return true;
+}
+
 void refreshList(TMCList& copyList, bool repaint) {
     copyList.clear();
+    if (listingAhead && listingAhead->take(copyList)) {
+        storeHost().listChanged(copyList, repaint);
+        return;
+    }
     try {
         loadDefaultCopy(copyList);
         scanCopies(copyList);

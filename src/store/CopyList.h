@@ -1,6 +1,8 @@
 #pragma once
 // The list of game copies, rebuilt from the store folder on disk at every refresh.
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,3 +36,20 @@ void scanCopies(TMCList& copyList);
 // the selection within it). A name-file failure throws IoError; the host hears of the shorter list first,
 // without a repaint.
 void refreshList(TMCList& copyList, bool repaint);
+
+// The store listed on a thread of its own from the making of this object, so that the listing runs beside what
+// start-up does meanwhile; the next refreshList takes it instead of listing again. A store whose listing would
+// make a folder, write a name file or ask anything is not listed ahead, and a listing that failed is made
+// again by the refresh, which reports the failure. What no refresh took is dropped.
+class ListingAhead {
+public:
+    ListingAhead();
+    ~ListingAhead();
+    ListingAhead(const ListingAhead&) = delete;
+    ListingAhead& operator=(const ListingAhead&) = delete;
+    // The listing, once done, moved into copyList; false when there is none to take.
+    bool take(TMCList& copyList);
+
+private:
+    std::future<std::optional<TMCList>> listing_;
+};

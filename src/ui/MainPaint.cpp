@@ -450,38 +450,50 @@ void TForm1::updateGeometry(int CW, int CH) {
     currentPage = shownPage;
 }
 
-void TForm1::FormPaint() { paint(true); }
+void TForm1::FormPaint() { paint(PaintScope::Whole); }
 
-void TForm1::repaintChanges() { paint(false); }
+void TForm1::repaintChanges() { paint(PaintScope::Changes); }
 
-void TForm1::paint(bool whole) {
+void TForm1::paint(PaintScope scope) {
     const int CW = clientWidth(), CH = clientHeight();
     // Minimised: there is no client area to paint, and the geometry of the last real paint stays.
     if (CW <= 0 || CH <= 0) return;
     if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
-    if (backBuffer->width() != CW || backBuffer->height() != CH) whole = true;
-    backBuffer->setSize(CW, CH);
+    if (backBuffer->width() != CW || backBuffer->height() != CH) {
+        backBuffer->setSize(CW, CH);
+        painted_ = Picture{};
+    }
     if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
     ++paintCount;
 
     updateGeometry(CW, CH);
 
     Picture next = pictureNow(CW, CH);
-    if (!whole && painted_.sameFrame(next) && !painted_.sameLayout(next) && turnPageInPlace(next)) return;
-    if (!whole && painted_.sameLayout(next)) {
+    if (scope == PaintScope::Changes && painted_.sameFrame(next) && !painted_.sameLayout(next) &&
+        turnPageInPlace(next))
+        return;
+    if (scope != PaintScope::Whole && painted_.sameLayout(next)) {
         // Only frames changed: those tiles and buttons are drawn again and sent to the screen alone.
         std::vector<RECT> changed;
-        for (std::size_t k = 0; k < next.tiles.size(); ++k) {
-            next.tiles[k].inked = painted_.tiles[k].inked;
-            next.tiles[k].lines = std::move(painted_.tiles[k].lines);
+        for (std::size_t k = 0; k < next.tiles.size(); ++k)
             if (next.tiles[k].look != painted_.tiles[k].look) changed.push_back(next.tiles[k].rect);
-        }
         for (std::size_t k = 0; k < next.buttons.size(); ++k)
             if (next.buttons[k].hovered != painted_.buttons[k].hovered) changed.push_back(next.buttons[k].rect);
-        for (const RECT& r : changed) compose(r, next, false);
-        painted_ = std::move(next);
-        blit(*backBuffer, changed);
-        return;
+        if (scope == PaintScope::Changes) {
+            for (std::size_t k = 0; k < next.tiles.size(); ++k) {
+                next.tiles[k].inked = painted_.tiles[k].inked;
+                next.tiles[k].lines = std::move(painted_.tiles[k].lines);
+            }
+            for (const RECT& r : changed) compose(r, next, false);
+            painted_ = std::move(next);
+            blit(*backBuffer, changed);
+            return;
+        }
+        // Such as the system's paint after the show's resize painted the window.
+        if (changed.empty()) {
+            blit(*backBuffer);
+            return;
+        }
     }
     compose(RECT{0, 0, CW, CH}, next, true);
     painted_ = std::move(next);
@@ -491,7 +503,10 @@ void TForm1::paint(bool whole) {
 void TForm1::FormResize() {
     const int CW = clientWidth(), CH = clientHeight();
     if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
-    backBuffer->setSize(CW, CH);
+    if (backBuffer->width() != CW || backBuffer->height() != CH) {
+        backBuffer->setSize(CW, CH);
+        painted_ = Picture{}; // its pixels are gone
+    }
 
     std::array<int, 5> widths{};
     const int count = mainButtons ? mainButtons->ButtonsCount : 0;

@@ -59,7 +59,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 
 void TForm1::onCreate() { FormCreate(); }
 void TForm1::onDestroy() { FormDestroy(); }
-void TForm1::onPaint() { FormPaint(); }
+void TForm1::onPaint() { paint(PaintScope::Resend); }
 void TForm1::onResize() { FormResize(); }
 void TForm1::onCanResize(int newWidth, int newHeight, bool& resize) {
     FormCanResize(newWidth, newHeight, resize);

@@ -136,7 +136,10 @@ class TForm1 : public tk::TWindow {
     int entryCount() const { return copyList.ItemsCount; }
     // A change the input made: only what differs from the last paint is drawn and sent to the screen.
     void repaintChanges();
-    void paint(bool whole);
+    // What a paint draws again: only what changed, everything, or everything unless the kept picture is already
+    // this state's (the system's paints, which only need the picture on the screen again).
+    enum class PaintScope { Changes, Whole, Resend };
+    void paint(PaintScope scope);
     // The geometry a paint at this client size uses, and the page kept within its pages.
     void updateGeometry(int CW, int CH);
     Picture pictureNow(int CW, int CH) const;

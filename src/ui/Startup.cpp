@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "store/CopyList.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
@@ -12,6 +13,8 @@ int runTarrowin() {
 }
 
 int runTarrowin(TResources& resources) {
+    // The store is listed while the windows are made; the main window's creation takes that listing.
+    ListingAhead listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
     // The font comes first: building a button set measures its captions in it.

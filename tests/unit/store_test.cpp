@@ -317,6 +317,52 @@ TEST_F(StoreTest, ALockedDefaultNameFileLeavesTheListEmpty) {
     EXPECT_EQ(copyList.ItemsCount, 0);
 }
 
+TEST_F(StoreTest, AListingMadeAheadGivesTheRefreshsListOnceAndLeavesFailuresToIt) {
+    const auto same = [](const TMCList& a, const TMCList& b) {
+        if (a.ItemsCount != b.ItemsCount || a.Items.size() != b.Items.size()) return false;
+        for (std::size_t i = 0; i < a.Items.size(); ++i) {
+            const MCDir &x = a.Items[i], &y = b.Items[i];
+            if (x.Name != y.Name || x.Descr != y.Descr || x.dirPath != y.dirPath || x.dirName != y.dirName ||
+                x.Size != y.Size)
+                return false;
+        }
+        return true;
+    };
+    tree.makeFile(L"minecrafts\\0default\\name", "Domy\x9Clny\r\nopis\r\n");
+    tree.makeFile(L"appdata\\.minecraft\\a.bin", 3 * kMB);
+    makeCopy(L"A", "Alfa\r\nopis A\r\n");
+    tree.makeFile(L"minecrafts\\A\\.minecraft\\b.bin", 2 * kMB);
+    makeCopy(L"B", "");
+    TMCList listedNow;
+    refreshList(listedNow, false);
+    ASSERT_EQ(listedNow.ItemsCount, 3);
+    {
+        ListingAhead ahead;
+        refreshList(copyList, false);
+        EXPECT_TRUE(same(copyList, listedNow));
+        // Taken once: the next refresh lists the store as it is then.
+        makeCopy(L"C", "Cela\r\n");
+        refreshList(copyList, false);
+        EXPECT_EQ(copyList.ItemsCount, 4);
+        EXPECT_NE(entry(L"C"), nullptr);
+    }
+    {
+        // Dropped untaken; the refresh after lists for itself.
+        ListingAhead ahead;
+    }
+    ASSERT_TRUE(DeleteFileW(tree.path(L"minecrafts\\C\\name").c_str()));
+    refreshList(copyList, false);
+    EXPECT_TRUE(same(copyList, listedNow));
+
+    // A failure while listing ahead is the refresh's to report, not an empty or shorter list.
+    HeldFile held(tree.path(L"minecrafts\\A\\name"));
+    ASSERT_TRUE(held.held());
+    {
+        ListingAhead ahead;
+        EXPECT_THROW(refreshList(copyList, false), IoError);
+    }
+}
+
 // CREATE_ALWAYS refuses a hidden or system file unless asked for its attributes; "Edytuj" and the name file
 // that came along with "Kopiuj" go through this write.
 TEST_F(StoreTest, AHiddenOrSystemNameFileIsRewrittenAndKeepsItsAttributes) {

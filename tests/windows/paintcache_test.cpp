@@ -454,6 +454,15 @@ TEST_F(PaintCache, EveryStepShowsWhatAFreshWindowPaints) {
         {"back to the first size", [&] {
              resizeFrame(firstFrame.right - firstFrame.left, firstFrame.bottom - firstFrame.top);
          }},
+        {"hidden, made smaller and back to this size, shown again", [&] {
+             RECT frame;
+             GetWindowRect(hwnd(), &frame);
+             Form1->hide();
+             resizeFrame(500, 380);
+             resizeFrame(frame.right - frame.left, frame.bottom - frame.top);
+             Form1->show();
+             tk::Application.processMessages();
+         }},
         {"the focus goes away, then a tile is hovered", [&] {
              SetFocus(nullptr);
              hoverCell(0, 1);

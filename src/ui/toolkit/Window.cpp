@@ -36,6 +36,9 @@ void registerWindowClass(WNDPROC windowProc) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+    // Without its own small icon the class makes one from the large, which took longer than both loads.
+    wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
     registered = true;
