@@ -204,7 +204,15 @@ void TWindow::setFocus() { SetFocus(hwnd_); }
 
 void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
-void TWindow::blit(const TBitmap& bitmap) { blit(bitmap, RECT{0, 0, bitmap.width(), bitmap.height()}); }
+void TWindow::blit(const TBitmap& bitmap) {
+    blit(bitmap, RECT{0, 0, bitmap.width(), bitmap.height()});
+    // The whole client area now shows the picture, so a paint the system asked for before is done: the first
+    // show's resize paints the window, and the system's paint after it would only copy it again.
+    const RECT client = clientRect(hwnd_);
+    if (hwnd_ && !bitmap.empty() && scale_.toDevice(bitmap.width()) >= client.right &&
+        scale_.toDevice(bitmap.height()) >= client.bottom)
+        ValidateRect(hwnd_, nullptr);
+}
 
 void TWindow::blit(const TBitmap& bitmap, const RECT& area) { blit(bitmap, std::vector<RECT>{area}); }
 
