@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -51,6 +52,26 @@ void TForm1::buildBackdrop(int CW, int CH) {
     for (int i = 0; i <= lastPiece; ++i) C.draw(i * bmpFooter.width(), CH - kFooterHeight, bmpFooter);
 }
 
+void TForm1::makePartsAhead(int CW, int CH) {
+    waitForParts();
+    const Grid g = lastPaint;
+    if (CW <= 0 || CH <= 0 || blankTilesFit(g, CW, CH)) return;
+    try {
+        // Bitmaps, blends and fills only: no pen or text, whose caches the window's own thread keeps.
+        partsAhead_ = std::async(std::launch::async, [this, CW, CH, g] {
+            if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
+            blankTiles(g);
+            GdiFlush(); // a thread's drawing may wait in its own batch
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first paint makes them.
+    }
+}
+
+void TForm1::waitForParts() {
+    if (partsAhead_.valid()) partsAhead_.get();
+}
+
 const tk::TBitmap& TForm1::footerWithTrack(const RECT& strip) {
     const int CW = strip.right - strip.left, h = strip.bottom - strip.top;
     if (footerWithTrack_.width() == CW && footerWithTrack_.height() == h && footerTrackTop_ == strip.top)
@@ -79,11 +100,13 @@ const tk::TBitmap& TForm1::pageTrack() {
     return track_;
 }
 
+bool TForm1::blankTilesFit(const Grid& g, int CW, int CH) const {
+    return blankGrid_.columns == g.columns && blankGrid_.rows == g.rows && blankGrid_.tileWidth == g.tileWidth &&
+           blankGrid_.tileHeight == g.tileHeight && blankTiles_.width() == CW && blankTiles_.height() == CH;
+}
+
 const tk::TBitmap& TForm1::blankTiles(const Grid& g) {
-    const bool sameGrid = blankGrid_.columns == g.columns && blankGrid_.rows == g.rows &&
-                          blankGrid_.tileWidth == g.tileWidth && blankGrid_.tileHeight == g.tileHeight;
-    if (sameGrid && blankTiles_.width() == backdrop_.width() && blankTiles_.height() == backdrop_.height())
-        return blankTiles_;
+    if (blankTilesFit(g, backdrop_.width(), backdrop_.height())) return blankTiles_;
     blankGrid_ = g;
     blankTiles_.setSize(backdrop_.width(), backdrop_.height());
     if (blankTiles_.empty()) return blankTiles_;
@@ -433,6 +456,7 @@ bool TForm1::turnPageInPlace(Picture& next) {
 }
 
 void TForm1::releasePaintCache() {
+    waitForParts();
     backdrop_ = tk::TBitmap();
     blankTiles_ = tk::TBitmap();
     footerWithTrack_ = tk::TBitmap();
@@ -458,6 +482,7 @@ void TForm1::paint(PaintScope scope) {
     const int CW = clientWidth(), CH = clientHeight();
     // Minimised: there is no client area to paint, and the geometry of the last real paint stays.
     if (CW <= 0 || CH <= 0) return;
+    waitForParts();
     if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
     if (backBuffer->width() != CW || backBuffer->height() != CH) {
         backBuffer->setSize(CW, CH);
@@ -519,10 +544,12 @@ void TForm1::FormResize() {
     }
 
     // A hidden window's picture never reaches the screen: its first show paints it whole.
-    if (visible())
+    if (visible()) {
         FormPaint();
-    else
+    } else {
         updateGeometry(CW, CH);
+        makePartsAhead(CW, CH);
+    }
 }
 
 void TForm1::FormCanResize(int NewWidth, int NewHeight, bool& Resize) { Resize = canResizeTo(NewWidth, NewHeight); }

@@ -38,6 +38,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+    waitForParts();
     resources_.releaseBitmaps();
     backBuffer.reset();
     tileBuffer.reset();

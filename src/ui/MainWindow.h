@@ -7,6 +7,7 @@
 #include "ui/MainLayout.h"
 #include "ui/toolkit/Window.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,7 @@ class TForm1 : public tk::TWindow {
     bool turnPageInPlace(Picture& next);
     // The background with a plain tile blended into every cell of the grid.
     const tk::TBitmap& blankTiles(const Grid& g);
+    bool blankTilesFit(const Grid& g, int CW, int CH) const;
     bool hoverIsOnEntry() const;
     // Bring the tile hover and the thumb hover up to date for the pointer at (X, Y); true when that changed
     // what a paint shows.
@@ -164,6 +166,10 @@ class TForm1 : public tk::TWindow {
     void followSelection();
     const MCDir* selectedEntry() const;
     void buildBackdrop(int CW, int CH);
+    // The background and the plain tiles for a hidden window's size, made on a thread of their own while the
+    // window is being shown; everything that draws with them waits for that thread first (waitForParts).
+    void makePartsAhead(int CW, int CH);
+    void waitForParts();
     const tk::TBitmap& pageTrack();
     // The footer strip of the background with the page track blended over it.
     const tk::TBitmap& footerWithTrack(const RECT& strip);
@@ -180,6 +186,7 @@ class TForm1 : public tk::TWindow {
     int footerTrackTop_ = 0;
     // The page track never changes.
     tk::TBitmap track_;
+    std::future<void> partsAhead_;
     Picture painted_;
     // Moved on by every refresh, so a repaint after one never takes the old tiles for the new.
     unsigned listVersion_ = 0;

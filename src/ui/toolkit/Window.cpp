@@ -81,9 +81,11 @@ void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     // Made at the system's scale; the monitor it lands on may have another, known once the window exists.
     scale_ = TScale(dpiForWindow(nullptr));
     const SIZE outer = outerSizeAt(clientWidth, clientHeight, scale_.dpi());
-    // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us.
-    CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), CW_USEDEFAULT, CW_USEDEFAULT,
-                    outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us. Made in
+    // the middle of the screen, where a window is placed before it is shown, so that placing it moves nothing.
+    CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), screenWidth() / 2 - outer.cx / 2,
+                    screenHeight() / 2 - outer.cy / 2, outer.cx, outer.cy, nullptr, nullptr,
+                    GetModuleHandleW(nullptr), this);
     if (hwnd_) {
         scale_ = TScale(dpiForWindow(hwnd_));
         // The frame the system draws may differ from the one calculated; only then does the size need setting.
@@ -146,6 +148,9 @@ int TWindow::height() const {
 }
 
 void TWindow::setPosition(int newLeft, int newTop) {
+    // Where it already is, a move would still cost a round trip to the window system.
+    const RECT now = windowRect(hwnd_);
+    if (hwnd_ && now.left == newLeft && now.top == newTop) return;
     SetWindowPos(hwnd_, nullptr, newLeft, newTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
