@@ -459,12 +459,27 @@ void TBitmap::setSize(int width, int height) {
 }
 
 bool TBitmap::loadFromResource(const wchar_t* name) {
-    gdi_object<HBITMAP> loaded(static_cast<HBITMAP>(
-        LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    if (!loaded.get()) return false;
-    BITMAP info{};
-    if (!GetObjectW(loaded.get(), sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight == 0) return false;
-    int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    // The resource is a packed DIB: its header, any colour table, then the rows. Set straight into a fresh DIB,
+    // without the system's loader making one of its own first.
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, name, RT_BITMAP);
+    HGLOBAL data = found ? LoadResource(module, found) : nullptr;
+    const auto* packed = static_cast<const std::uint8_t*>(data ? LockResource(data) : nullptr);
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!packed || size < sizeof(BITMAPINFOHEADER)) return false;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(packed);
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
+        header->biHeight == 0 || header->biPlanes != 1)
+        return false;
+    const int w = header->biWidth, h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    std::size_t colours = header->biClrUsed;
+    if (colours == 0 && header->biBitCount <= 8) colours = std::size_t{1} << header->biBitCount;
+    const bool masksAfter = header->biCompression == BI_BITFIELDS && header->biSize == sizeof(BITMAPINFOHEADER);
+    const std::size_t masks = masksAfter ? 3 : 0;
+    const std::size_t rowsAt = header->biSize + (colours + masks) * sizeof(RGBQUAD);
+    const std::size_t stride = ((static_cast<std::size_t>(w) * header->biBitCount + 31) / 32) * 4;
+    if (header->biCompression != BI_RGB && header->biCompression != BI_BITFIELDS) return false;
+    if (rowsAt > size || stride * static_cast<std::size_t>(h) > size - rowsAt) return false;
     // A fresh DIB rather than a resize: a resource replaces the picture, it does not keep any of it.
     TCanvas state = canvas_;
     release();
@@ -472,11 +487,11 @@ bool TBitmap::loadFromResource(const wchar_t* name) {
     canvas_.forgetBitmap();
     setSize(w, h);
     if (!dib_) return false;
-    memory_dc source;
-    selected picture(source.get(), loaded.get());
-    BitBlt(canvas_.dc_, 0, 0, w, h, source.get(), 0, 0, SRCCOPY);
+    const int set = SetDIBitsToDevice(canvas_.dc_, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                                      static_cast<UINT>(h), packed + rowsAt,
+                                      reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
     GdiFlush();
-    return true;
+    return set == h;
 }
 
 TColor TBitmap::pixel(int x, int y) const {
