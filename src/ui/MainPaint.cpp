@@ -56,11 +56,20 @@ void TForm1::makePartsAhead(int CW, int CH) {
     waitForParts();
     const Grid g = lastPaint;
     if (CW <= 0 || CH <= 0 || blankTilesFit(g, CW, CH)) return;
+    painted_ = Picture{}; // the back buffer will hold the plain tiles
     try {
-        // Bitmaps, blends and fills only: no pen or text, whose caches the window's own thread keeps.
+        // Bitmaps, blends, fills and thin lines only: no wide pen or text, whose caches the window's own thread
+        // keeps. The back buffer starts as the plain tiles, as every whole paint does, so that its memory is
+        // ready when the first one comes.
         partsAhead_ = std::async(std::launch::async, [this, CW, CH, g] {
             if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
-            blankTiles(g);
+            const RECT whole{0, 0, CW, CH};
+            if (backBuffer && backBuffer->width() == CW && backBuffer->height() == CH)
+                backBuffer->canvas().copyRect(whole, blankTiles(g).canvas(), whole);
+            else
+                blankTiles(g);
+            const RECT strip = footerStrip(CW, CH);
+            if (stripHoldsTrack(strip, CH)) footerWithTrack(strip);
             GdiFlush(); // a thread's drawing may wait in its own batch
         });
     } catch (const std::system_error&) {
@@ -70,6 +79,18 @@ void TForm1::makePartsAhead(int CW, int CH) {
 
 void TForm1::waitForParts() {
     if (partsAhead_.valid()) partsAhead_.get();
+}
+
+RECT TForm1::footerStrip(int CW, int CH) const {
+    const int footerTop = CH - kFooterHeight;
+    const int footerBottom = footerTop + resources_.bmpFooter.height();
+    if (footerBottom <= 0 || footerTop >= CH) return RECT{0, 0, 0, 0};
+    return RECT{0, footerTop < 0 ? 0 : footerTop, CW, footerBottom > CH ? CH : footerBottom};
+}
+
+// The page track is blended over the strip alone, so the strip with the track is kept as one picture.
+bool TForm1::stripHoldsTrack(const RECT& strip, int CH) {
+    return strip.bottom > strip.top && strip.top <= CH - 81 && strip.bottom >= CH - 60;
 }
 
 const tk::TBitmap& TForm1::footerWithTrack(const RECT& strip) {
@@ -313,18 +334,12 @@ void TForm1::compose(const RECT& area, Picture& p, bool measure) {
 
     // The footer goes over the tiles: a long description may run down into it. Its pixels are the
     // backdrop's own, so copying that strip back equals drawing the footer pieces again.
-    const int footerTop = CH - kFooterHeight;
-    const int footerBottom = footerTop + resources_.bmpFooter.height();
-    bool trackDrawn = false;
-    if (footerBottom > 0 && footerTop < CH) {
-        const RECT strip{0, footerTop < 0 ? 0 : footerTop, CW, footerBottom > CH ? CH : footerBottom};
-        // The page track is blended over the strip alone, so the strip with the track is kept as one picture.
-        trackDrawn = strip.top <= CH - 81 && strip.bottom >= CH - 60;
-        if (trackDrawn)
-            C.copyRect(strip, footerWithTrack(strip).canvas(), RECT{0, 0, CW, strip.bottom - strip.top});
-        else
-            C.copyRect(strip, backdrop_.canvas(), strip);
-    }
+    const RECT strip = footerStrip(CW, CH);
+    const bool trackDrawn = stripHoldsTrack(strip, CH);
+    if (trackDrawn)
+        C.copyRect(strip, footerWithTrack(strip).canvas(), RECT{0, 0, CW, strip.bottom - strip.top});
+    else if (strip.bottom > strip.top)
+        C.copyRect(strip, backdrop_.canvas(), strip);
 
     // Everything below drawn over the footer lies within its height of the bottom edge, the buttons aside.
     if (area.bottom > CH - kFooterHeight) {

@@ -166,13 +166,17 @@ class TForm1 : public tk::TWindow {
     void followSelection();
     const MCDir* selectedEntry() const;
     void buildBackdrop(int CW, int CH);
-    // The background and the plain tiles for a hidden window's size, made on a thread of their own while the
-    // window is being shown; everything that draws with them waits for that thread first (waitForParts).
+    // The background, the plain tiles and the footer for a hidden window's size, made on a thread of their own
+    // while the window is being shown; everything that draws with them or in the back buffer waits for that
+    // thread first (waitForParts).
     void makePartsAhead(int CW, int CH);
     void waitForParts();
     const tk::TBitmap& pageTrack();
     // The footer strip of the background with the page track blended over it.
     const tk::TBitmap& footerWithTrack(const RECT& strip);
+    // The part of the client area the footer picture covers, empty when none.
+    RECT footerStrip(int CW, int CH) const;
+    static bool stripHoldsTrack(const RECT& strip, int CH);
 
     TResources& resources_;
     // The background above the footer and the footer strip depend on the client size alone, so they are
