@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <cmath>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -123,10 +122,10 @@ void scanCopies(TMCList& copyList) {
     });
 }
 
-ListingAhead::ListingAhead() {
+ListingAhead::ListingAhead() : store_(storeFolder()) {
     const std::wstring nameFile = joinPath(defaultFolder(), kNameFile);
     // A store the refresh would have to make, or write the default entry's name file in, is left to it.
-    if (!folderExists(storeFolder()) || !fileExists(nameFile)) return;
+    if (!folderExists(store_) || !fileExists(nameFile)) return;
     try {
         listing_ = std::async(std::launch::async, [nameFile]() -> std::optional<TMCList> {
             try {
@@ -139,7 +138,7 @@ ListingAhead::ListingAhead() {
                 return std::nullopt;
             }
         });
-    } catch (const std::system_error&) {
+    } catch (...) {
         return; // no thread to be had: the refresh lists on its own
     }
     if (!listingAhead) listingAhead = this;
@@ -154,7 +153,8 @@ bool ListingAhead::take(TMCList& copyList) {
     if (listingAhead == this) listingAhead = nullptr;
     if (!listing_.valid()) return false;
     std::optional<TMCList> list = listing_.get();
-    if (!list) return false;
+    // Listed from another program folder than the refresh's (a test may change it): not this store's list.
+    if (!list || store_ != storeFolder()) return false;
     copyList = std::move(*list);
     return true;
 }

@@ -51,5 +51,6 @@ public:
     bool take(TMCList& copyList);
 
 private:
+    std::wstring store_;
     std::future<std::optional<TMCList>> listing_;
 };

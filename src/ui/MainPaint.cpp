@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -62,23 +61,34 @@ void TForm1::makePartsAhead(int CW, int CH) {
         // keeps. The back buffer starts as the plain tiles, as every whole paint does, so that its memory is
         // ready when the first one comes.
         partsAhead_ = std::async(std::launch::async, [this, CW, CH, g] {
-            if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
-            const RECT whole{0, 0, CW, CH};
-            if (backBuffer && backBuffer->width() == CW && backBuffer->height() == CH)
-                backBuffer->canvas().copyRect(whole, blankTiles(g).canvas(), whole);
-            else
-                blankTiles(g);
-            const RECT strip = footerStrip(CW, CH);
-            if (stripHoldsTrack(strip, CH)) footerWithTrack(strip);
-            GdiFlush(); // a thread's drawing may wait in its own batch
+            try {
+                if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
+                const RECT whole{0, 0, CW, CH};
+                if (backBuffer && backBuffer->width() == CW && backBuffer->height() == CH)
+                    backBuffer->canvas().copyRect(whole, blankTiles(g).canvas(), whole);
+                else
+                    blankTiles(g);
+                const RECT strip = footerStrip(CW, CH);
+                if (stripHoldsTrack(strip, CH)) footerWithTrack(strip);
+                GdiFlush(); // a thread's drawing may wait in its own batch
+                return true;
+            } catch (...) {
+                return false;
+            }
         });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // No thread to be had: the first paint makes them.
     }
 }
 
 void TForm1::waitForParts() {
-    if (partsAhead_.valid()) partsAhead_.get();
+    if (!partsAhead_.valid() || partsAhead_.get()) return;
+    // Half made: the paints make them again.
+    backdrop_ = tk::TBitmap();
+    blankTiles_ = tk::TBitmap();
+    footerWithTrack_ = tk::TBitmap();
+    track_ = tk::TBitmap();
+    if (tileBuffer) *tileBuffer = tk::TBitmap();
 }
 
 RECT TForm1::footerStrip(int CW, int CH) const {
@@ -542,6 +552,7 @@ void TForm1::paint(PaintScope scope) {
 
 void TForm1::FormResize() {
     const int CW = clientWidth(), CH = clientHeight();
+    waitForParts(); // it may be filling the back buffer
     if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
     if (backBuffer->width() != CW || backBuffer->height() != CH) {
         backBuffer->setSize(CW, CH);

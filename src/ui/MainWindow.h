@@ -190,7 +190,7 @@ class TForm1 : public tk::TWindow {
     int footerTrackTop_ = 0;
     // The page track never changes.
     tk::TBitmap track_;
-    std::future<void> partsAhead_;
+    std::future<bool> partsAhead_;
     Picture painted_;
     // Moved on by every refresh, so a repaint after one never takes the old tiles for the new.
     unsigned listVersion_ = 0;

@@ -354,6 +354,20 @@ TEST_F(StoreTest, AListingMadeAheadGivesTheRefreshsListOnceAndLeavesFailuresToIt
     refreshList(copyList, false);
     EXPECT_TRUE(same(copyList, listedNow));
 
+    // Listed for another program folder than the one the refresh lists: not taken.
+    {
+        ListingAhead ahead;
+        TempTree other;
+        other.makeFile(L"minecrafts\\0default\\name", "Inny\r\n\r\n");
+        other.makeFile(L"minecrafts\\Obcy\\name", "Obcy\r\n");
+        setProgramFolderOverride(other.root());
+        refreshList(copyList, false);
+        setProgramFolderOverride(tree.root());
+        ASSERT_EQ(copyList.ItemsCount, 2);
+        EXPECT_EQ(copyList.Items[0].Name, L"Inny");
+        EXPECT_EQ(copyList.Items[1].dirName, L"Obcy");
+    }
+
     // A failure while listing ahead is the refresh's to report, not an empty or shorter list.
     HeldFile held(tree.path(L"minecrafts\\A\\name"));
     ASSERT_TRUE(held.held());

@@ -210,33 +210,37 @@ void TWindow::setFocus() { SetFocus(hwnd_); }
 void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void TWindow::blit(const TBitmap& bitmap) {
-    blit(bitmap, RECT{0, 0, bitmap.width(), bitmap.height()});
+    const bool copied = blit(bitmap, std::vector<RECT>{RECT{0, 0, bitmap.width(), bitmap.height()}});
     // The whole client area now shows the picture, so a paint the system asked for before is done: the first
     // show's resize paints the window, and the system's paint after it would only copy it again.
     const RECT client = clientRect(hwnd_);
-    if (hwnd_ && !bitmap.empty() && scale_.toDevice(bitmap.width()) >= client.right &&
-        scale_.toDevice(bitmap.height()) >= client.bottom)
+    if (copied && scale_.toDevice(bitmap.width()) >= client.right && scale_.toDevice(bitmap.height()) >= client.bottom)
         ValidateRect(hwnd_, nullptr);
 }
 
 void TWindow::blit(const TBitmap& bitmap, const RECT& area) { blit(bitmap, std::vector<RECT>{area}); }
 
-void TWindow::blit(const TBitmap& bitmap, const std::vector<RECT>& areas) {
-    if (!hwnd_ || bitmap.empty() || areas.empty()) return;
+bool TWindow::blit(const TBitmap& bitmap, const std::vector<RECT>& areas) {
+    if (!hwnd_ || bitmap.empty() || areas.empty()) return false;
     window_dc dc(hwnd_);
+    if (!dc.get()) return false;
+    bool copied = true;
     for (const RECT& area : areas) {
         if (area.right <= area.left || area.bottom <= area.top) continue;
         if (scale_.identity()) {
-            BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
-                   bitmap.canvas().handle(), area.left, area.top, SRCCOPY);
+            copied &= BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+                             bitmap.canvas().handle(), area.left, area.top, SRCCOPY) != FALSE;
         } else {
             const RECT device = enlarge(bitmap, area, enlarged_, scale_);
-            BitBlt(dc.get(), device.left, device.top, device.right - device.left, device.bottom - device.top,
-                   enlarged_.canvas().handle(), device.left, device.top, SRCCOPY);
+            copied &= device.right > device.left &&
+                      BitBlt(dc.get(), device.left, device.top, device.right - device.left,
+                             device.bottom - device.top, enlarged_.canvas().handle(), device.left, device.top,
+                             SRCCOPY) != FALSE;
         }
     }
     // The picture's pixels may be written directly next; GDI must have read them by then.
     GdiFlush();
+    return copied;
 }
 
 int TWindow::showModal() {

@@ -65,8 +65,8 @@ public:
     void blit(const TBitmap& bitmap);
     // Copies only one rectangle of such a bitmap to the same place in the client area.
     void blit(const TBitmap& bitmap, const RECT& area);
-    // The same for several rectangles, with one device context.
-    void blit(const TBitmap& bitmap, const std::vector<RECT>& areas);
+    // The same for several rectangles, with one device context; false when any of them could not be copied.
+    bool blit(const TBitmap& bitmap, const std::vector<RECT>& areas);
 
     // Shows the window modally: other windows of the program take no input until a handler sets a
     // result other than 0 with setModalResult; the window is then hidden and the result returned.
