@@ -101,8 +101,9 @@ void loadDefaultCopy(TMCList& copyList) {
     addDefaultEntry(copyList, nameFile);
 }
 
-void scanCopies(TMCList& copyList) {
-    const std::wstring store = storeFolder();
+void scanCopies(TMCList& copyList) { scanStore(copyList, storeFolder()); }
+
+void scanStore(TMCList& copyList, const std::wstring& store) {
     enumerateDir(store, L"*", kScanMask, [&](const DirEntry& entry) {
         if (entry.name == L"." || entry.name == L".." || entry.name == kDefaultFolder) return true;
         // Win32 paths drop a trailing dot or space, so minecrafts\X. would read and delete X instead.
@@ -127,11 +128,11 @@ ListingAhead::ListingAhead() : store_(storeFolder()) {
     // A store the refresh would have to make, or write the default entry's name file in, is left to it.
     if (!folderExists(store_) || !fileExists(nameFile)) return;
     try {
-        listing_ = std::async(std::launch::async, [nameFile]() -> std::optional<TMCList> {
+        listing_ = std::async(std::launch::async, [nameFile, store = store_]() -> std::optional<TMCList> {
             try {
                 TMCList list;
                 addDefaultEntry(list, nameFile);
-                scanCopies(list);
+                scanStore(list, store);
                 return list;
             } catch (...) {
                 // The refresh lists again and reports what failed.

@@ -32,6 +32,8 @@ std::wstring storeFolder();
 // Append the default entry, and every other listed copy, to copyList.
 void loadDefaultCopy(TMCList& copyList);
 void scanCopies(TMCList& copyList);
+// scanCopies on the given store folder.
+void scanStore(TMCList& copyList, const std::wstring& store);
 // Rebuilds copyList from disk, then tells the store's host (which, with repaint, paints it at once and keeps
 // the selection within it). A name-file failure throws IoError; the host hears of the shorter list first,
 // without a repaint.
