@@ -3,7 +3,6 @@
 #include "base/Handles.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -459,75 +458,24 @@ void TBitmap::setSize(int width, int height) {
     canvas_.height_ = height;
 }
 
-namespace {
-
-// The rows of a plain packed DIB (a header of 40 bytes or a V4/V5 one; 1 to 32 bits a pixel, uncompressed or
-// with its colour masks) that holds all it says; nullptr for any other, which the system's loader reads.
-const std::uint8_t* plainDibRows(const std::uint8_t* packed, std::size_t size) {
-    if (!packed || size < sizeof(BITMAPINFOHEADER)) return nullptr;
-    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(packed);
-    const DWORD headerSize = header->biSize, bits = header->biBitCount;
-    const bool plainHeader = headerSize == sizeof(BITMAPINFOHEADER) || headerSize >= sizeof(BITMAPV4HEADER);
-    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    const bool knownLayout = header->biCompression == BI_RGB || (header->biCompression == BI_BITFIELDS &&
-                                                                  (bits == 16 || bits == 32));
-    if (!plainHeader || headerSize > size || !knownDepth || !knownLayout || header->biPlanes != 1 ||
-        header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT_MIN)
-        return nullptr;
-    const std::size_t most = bits <= 8 ? std::size_t{1} << bits : 0;
-    std::size_t colours = header->biClrUsed;
-    if (colours == 0 || colours > most) colours = most;
-    // A short header keeps its three masks after itself; a V4 or V5 header holds them.
-    const std::size_t masks = header->biCompression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER) ? 3 : 0;
-    const std::size_t rowsAt = headerSize + (colours + masks) * sizeof(RGBQUAD);
-    const std::size_t rows = static_cast<std::size_t>(header->biHeight < 0 ? -header->biHeight : header->biHeight);
-    const std::size_t stride = ((static_cast<std::size_t>(header->biWidth) * bits + 31) / 32) * 4;
-    if (rowsAt > size || stride * rows > size - rowsAt) return nullptr;
-    return packed + rowsAt;
-}
-
-} // namespace
-
 bool TBitmap::loadFromResource(const wchar_t* name) {
-    // A plain resource is set straight into a DIB, without the system's loader making one of its own first.
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, name, RT_BITMAP);
-    HGLOBAL data = found ? LoadResource(module, found) : nullptr;
-    const auto* packed = static_cast<const std::uint8_t*>(data ? LockResource(data) : nullptr);
-    const std::uint8_t* rows = plainDibRows(packed, found ? SizeofResource(module, found) : 0);
-    TBitmap loaded;
-    if (rows) {
-        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(packed);
-        const int w = header->biWidth, h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-        loaded.setSize(w, h);
-        if (!loaded.dib_ ||
-            SetDIBitsToDevice(loaded.canvas_.dc_, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
-                              static_cast<UINT>(h), rows, reinterpret_cast<const BITMAPINFO*>(header),
-                              DIB_RGB_COLORS) != h)
-            loaded = TBitmap();
-    }
-    if (loaded.empty()) {
-        gdi_object<HBITMAP> system(static_cast<HBITMAP>(
-            LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-        BITMAP info{};
-        if (!system.get() || !GetObjectW(system.get(), sizeof(info), &info) || info.bmWidth <= 0 ||
-            info.bmHeight == 0)
-            return false;
-        loaded.setSize(info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight);
-        if (loaded.empty()) return false;
-        memory_dc source;
-        selected picture(source.get(), system.get());
-        BitBlt(loaded.canvas_.dc_, 0, 0, loaded.width(), loaded.height(), source.get(), 0, 0, SRCCOPY);
-    }
-    GdiFlush();
+    gdi_object<HBITMAP> loaded(static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!loaded.get()) return false;
+    BITMAP info{};
+    if (!GetObjectW(loaded.get(), sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight == 0) return false;
+    int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     // A fresh DIB rather than a resize: a resource replaces the picture, it does not keep any of it.
     TCanvas state = canvas_;
     release();
     canvas_ = state;
     canvas_.forgetBitmap();
-    setSize(loaded.width(), loaded.height());
+    setSize(w, h);
     if (!dib_) return false;
-    canvas_.copyPixels(RECT{0, 0, width_, height_}, loaded.canvas_, POINT{0, 0});
+    memory_dc source;
+    selected picture(source.get(), loaded.get());
+    BitBlt(canvas_.dc_, 0, 0, w, h, source.get(), 0, 0, SRCCOPY);
+    GdiFlush();
     return true;
 }
 
