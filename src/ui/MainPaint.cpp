@@ -499,6 +499,13 @@ void TForm1::updateGeometry(int CW, int CH) {
     currentPage = shownPage;
 }
 
+void TForm1::fitBackBuffer(int CW, int CH) {
+    if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
+    if (backBuffer->width() == CW && backBuffer->height() == CH) return;
+    backBuffer->setSize(CW, CH);
+    painted_ = Picture{}; // its pixels are gone
+}
+
 void TForm1::FormPaint() { paint(PaintScope::Whole); }
 
 void TForm1::repaintChanges() { paint(PaintScope::Changes); }
@@ -508,11 +515,7 @@ void TForm1::paint(PaintScope scope) {
     // Minimised: there is no client area to paint, and the geometry of the last real paint stays.
     if (CW <= 0 || CH <= 0) return;
     waitForParts();
-    if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
-    if (backBuffer->width() != CW || backBuffer->height() != CH) {
-        backBuffer->setSize(CW, CH);
-        painted_ = Picture{};
-    }
+    fitBackBuffer(CW, CH);
     if (backdrop_.width() != CW || backdrop_.height() != CH) buildBackdrop(CW, CH);
     ++paintCount;
 
@@ -553,11 +556,7 @@ void TForm1::paint(PaintScope scope) {
 void TForm1::FormResize() {
     const int CW = clientWidth(), CH = clientHeight();
     waitForParts(); // it may be filling the back buffer
-    if (!backBuffer) backBuffer = std::make_unique<tk::TBitmap>();
-    if (backBuffer->width() != CW || backBuffer->height() != CH) {
-        backBuffer->setSize(CW, CH);
-        painted_ = Picture{}; // its pixels are gone
-    }
+    fitBackBuffer(CW, CH);
 
     std::array<int, 5> widths{};
     const int count = mainButtons ? mainButtons->ButtonsCount : 0;

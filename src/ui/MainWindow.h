@@ -141,6 +141,8 @@ class TForm1 : public tk::TWindow {
     // this state's (the system's paints, which only need the picture on the screen again).
     enum class PaintScope { Changes, Whole, Resend };
     void paint(PaintScope scope);
+    // The back buffer at the client size; at a new size it no longer shows what painted_ records.
+    void fitBackBuffer(int CW, int CH);
     // The geometry a paint at this client size uses, and the page kept within its pages.
     void updateGeometry(int CW, int CH);
     Picture pictureNow(int CW, int CH) const;
