@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,7 @@ int split() {
     GetCurrentDirectoryW(MAX_PATH, cwd);
     setProgramFolderOverride(cwd);
 
-    // Started first, as runTarrowin starts it.
-    ListingAhead listing;
+    std::optional<ListingAhead> listing;
     step("Application.initialize", [] { tk::Application.initialize(); });
     tk::Application.Title = L"Tarrowin - Alpha";
     const std::wstring fontFile = bench::join(getTempDir(), L"mcfont.ttf");
@@ -167,6 +167,8 @@ int split() {
     });
     step("loadBitmaps", [] { bench::resources().loadBitmaps(); });
     step("createDialog", [] { createDialog(bench::resources()); });
+    // Started where runTarrowin starts it.
+    listing.emplace();
     installWindowsHosts();
     step("createMainWindow (its first refresh takes the listing made ahead)", [] { createMainWindow(bench::resources()); });
     step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });

@@ -7,14 +7,15 @@
 #include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
+#include <optional>
+
 int runTarrowin() {
     TResources resources;
     return runTarrowin(resources);
 }
 
 int runTarrowin(TResources& resources) {
-    // The store is listed while the windows are made; the main window's creation takes that listing.
-    ListingAhead listing;
+    std::optional<ListingAhead> listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
     // The font comes first: building a button set measures its captions in it.
@@ -23,6 +24,10 @@ int runTarrowin(TResources& resources) {
     // The dialog exists before the main window's creation, which can report only through it, and so do the
     // hosts that lead the store's and the launch's messages to it.
     createDialog(resources);
+    // The store is listed while the main window is made, and its creation takes that listing. Not before the
+    // first window: under Wine a thread started before it makes that window's creation slower than the
+    // listing.
+    listing.emplace();
     installWindowsHosts();
     createMainWindow(resources);
     // Without a main window there is nothing to run, but everything made so far is still released.
