@@ -30,13 +30,13 @@ void addDefaultEntry(TMCList& copyList, const std::wstring& nameFile) {
     TNameFile file;
     file.open(nameFile);
     // No fallback texts for the default entry: a missing line is just empty.
-    const std::wstring name = file.readLine();
-    const std::wstring descr = file.readLine();
+    std::wstring name = file.readLine();
+    std::wstring descr = file.readLine();
     file.close();
 
     const std::wstring appData = getAppData();
     const std::int64_t bytes = measuredBytes(joinPath(appData, L".minecraft"));
-    copyList.add(name, descr, appData, L".", bytes);
+    copyList.add(std::move(name), std::move(descr), appData, L".", bytes);
 }
 
 // The listing ahead that the next refresh takes; set and read on the thread that made it.
@@ -44,15 +44,15 @@ ListingAhead* listingAhead = nullptr;
 
 } // namespace
 
-std::int32_t TMCList::add(const std::wstring& Name, const std::wstring& Descr, const std::wstring& dirPath,
-                          const std::wstring& dirName, std::int64_t sizeBytes) {
+std::int32_t TMCList::add(std::wstring Name, std::wstring Descr, std::wstring dirPath, std::wstring dirName,
+                          std::int64_t sizeBytes) {
     ++ItemsCount;
     Items.resize(static_cast<std::size_t>(ItemsCount));
     MCDir& entry = Items.back();
-    entry.dirPath = dirPath;
-    entry.dirName = dirName;
-    entry.Name = Name;
-    entry.Descr = Descr;
+    entry.dirPath = std::move(dirPath);
+    entry.dirName = std::move(dirName);
+    entry.Name = std::move(Name);
+    entry.Descr = std::move(Descr);
     // The megabytes in floating point, floored and held in 32 bits: for every real folder size, its whole
     // megabytes.
     const double megabytes = static_cast<double>(sizeBytes) / 1024.0 / 1024.0;
@@ -114,10 +114,10 @@ void scanStore(TMCList& copyList, const std::wstring& store) {
 
         TNameFile file;
         file.open(nameFile);
-        const std::wstring name = file.eof() ? std::wstring(L"Brak nazwy") : file.readLine();
-        const std::wstring descr = file.eof() ? std::wstring(L"Brak opisu") : file.readLine();
+        std::wstring name = file.eof() ? std::wstring(L"Brak nazwy") : file.readLine();
+        std::wstring descr = file.eof() ? std::wstring(L"Brak opisu") : file.readLine();
         const std::int64_t bytes = measuredBytes(copyFolder);
-        copyList.add(name, descr, store, entry.name, bytes);
+        copyList.add(std::move(name), std::move(descr), store, entry.name, bytes);
         file.close();
         return true;
     });

@@ -19,8 +19,9 @@ public:
     std::vector<MCDir> Items;
     std::int32_t ItemsCount = 0;
 
-    std::int32_t add(const std::wstring& Name, const std::wstring& Descr, const std::wstring& dirPath,
-                     const std::wstring& dirName, std::int64_t sizeBytes);
+    // Takes the texts over: a description can be megabytes.
+    std::int32_t add(std::wstring Name, std::wstring Descr, std::wstring dirPath, std::wstring dirName,
+                     std::int64_t sizeBytes);
     std::int32_t find(const std::wstring& dirPath, const std::wstring& dirName) const;
     void clear();
 };

@@ -15,9 +15,12 @@
 
 namespace {
 
-// Big enough that a normal name file is one read; a longer line takes reads that double up to the largest.
+// Big enough that a normal name file is one read; a longer line is read on in larger reads into the same
+// buffer.
 constexpr DWORD kChunk = 64 * 1024;
-constexpr DWORD kLargestChunk = 16 * 1024 * 1024;
+constexpr DWORD kLongChunk = 1024 * 1024;
+// The most room a long line is given ahead, in bytes; a longer one grows as it is read.
+constexpr std::uint64_t kRoomAtMost = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -41,22 +44,30 @@ std::string toAnsi(const std::wstring& text) {
     return bytes;
 }
 
-std::wstring fromAnsi(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    // A line too long for one call is converted in pieces; a piece that ends inside a double-byte character
-    // can only happen with such code pages and lines of gigabytes, where a replacement character is fine.
-    std::wstring text;
+namespace {
+
+// Converts bytes in the ANSI code page onto the end of text. A piece too long for one call is converted in
+// parts; a part that ends inside a double-byte character can only happen with such code pages and lines of
+// gigabytes, where a replacement character is fine.
+void appendAnsi(std::wstring& text, const char* bytes, std::size_t count) {
     std::size_t from = 0;
-    while (from < bytes.size()) {
-        const int piece = static_cast<int>(std::min<std::size_t>(bytes.size() - from, INT_MAX / 2));
+    while (from < count) {
+        const int piece = static_cast<int>(std::min<std::size_t>(count - from, INT_MAX / 2));
         // No code page gives more UTF-16 units than it has bytes, so one call into room of that size serves.
         const std::size_t at = text.size();
         text.resize(at + static_cast<std::size_t>(piece));
-        const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data() + from, piece, text.data() + at, piece);
+        const int length = MultiByteToWideChar(CP_ACP, 0, bytes + from, piece, text.data() + at, piece);
         if (length <= 0) throw IoError(GetLastError());
         text.resize(at + static_cast<std::size_t>(length));
         from += static_cast<std::size_t>(piece);
     }
+}
+
+} // namespace
+
+std::wstring fromAnsi(const std::string& bytes) {
+    std::wstring text;
+    appendAnsi(text, bytes.data(), bytes.size());
     return text;
 }
 
@@ -213,26 +224,59 @@ bool TNameFile::eof() {
     return !fill(kChunk);
 }
 
+// A line longer than the buffer is converted as it is read, into room made at once for what is left of the
+// file, so a description of megabytes reaches its text without a copy of its bytes. A read is converted up to
+// and with its last byte below 0x40, leaving out its final byte: a byte below 0x40 is a character of its own
+// in every ANSI code page, never part of a double-byte one, and the final byte may be the CR of a break still
+// to come. The rest waits for the next read.
 std::wstring TNameFile::readLine() {
     if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
-    std::string line;
-    bool ended = false;
-    DWORD want = kChunk;
-    while (!ended && fill(want)) {
-        const std::size_t lf = buffer_.find('\n', pos_);
-        if (lf == std::string::npos) {
-            line.append(buffer_, pos_, std::string::npos);
-            pos_ = buffer_.size();
-            want = std::min(want * 2, kLargestChunk);
-        } else {
-            line.append(buffer_, pos_, lf - pos_);
-            pos_ = lf + 1;
-            ended = true;
+    std::wstring text;
+    std::string held; // read but not converted yet
+    const auto convert = [&](const char* bytes, std::size_t count) {
+        if (held.empty()) {
+            appendAnsi(text, bytes, count);
+            return;
         }
+        held.append(bytes, count);
+        appendAnsi(text, held.data(), held.size());
+        held.clear();
+    };
+    DWORD want = kChunk;
+    while (fill(want)) {
+        const char* bytes = buffer_.data() + pos_;
+        const std::size_t lf = buffer_.find('\n', pos_);
+        if (lf != std::string::npos) {
+            std::size_t count = lf - pos_;
+            pos_ = lf + 1;
+            // Only the CR of a CR LF pair belongs to the break; a lone CR is text.
+            if (count > 0 && bytes[count - 1] == '\r')
+                --count;
+            else if (count == 0 && !held.empty() && held.back() == '\r')
+                held.pop_back();
+            convert(bytes, count);
+            return text;
+        }
+        const std::size_t count = buffer_.size() - pos_;
+        pos_ = buffer_.size();
+        if (want == kChunk)
+            text.reserve(text.size() + held.size() + count + std::min<std::uint64_t>(bytesLeft(), kRoomAtMost));
+        std::size_t cut = count - 1;
+        while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x40) --cut;
+        if (cut > 0) convert(bytes, cut);
+        held.append(bytes + cut, count - cut);
+        want = kLongChunk;
     }
-    // Only the CR of a CR LF pair belongs to the break; a lone CR is text.
-    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-    return fromAnsi(line);
+    // The file ends without a break: all of it is the line's, a CR too.
+    if (!held.empty()) appendAnsi(text, held.data(), held.size());
+    return text;
+}
+
+std::uint64_t TNameFile::bytesLeft() const {
+    LARGE_INTEGER size{}, at{};
+    if (!GetFileSizeEx(handle_.get(), &size) || !SetFilePointerEx(handle_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT))
+        return 0;
+    return size.QuadPart > at.QuadPart ? static_cast<std::uint64_t>(size.QuadPart - at.QuadPart) : 0;
 }
 
 void TNameFile::close() {

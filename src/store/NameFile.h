@@ -33,6 +33,7 @@ public:
 
 private:
     bool fill(unsigned long want); // reads up to want bytes when the buffer is used up; false at the end
+    std::uint64_t bytesLeft() const; // of the file after what was read; 0 when the system cannot say
 
     FileHandle handle_;
     std::string buffer_;

@@ -527,4 +527,42 @@ TEST_F(StoreTest, NameFilesOfAnyContentGiveTheirFirstTwoLines) {
     }
 }
 
+// Lines of megabytes are read in pieces (64 KiB, then 1 MiB at a time) and converted as they come; the breaks
+// that matter are the ones at the borders of those reads.
+TEST_F(StoreTest, LinesOfMegabytesGiveTheSameTextsWhereverTheReadsEnd) {
+    constexpr std::size_t kFirstRead = 64 * 1024, kLaterRead = 1024 * 1024;
+    // Spaces, digits and Polish letters (bytes from 0x80 up in the code page), as descriptions have them.
+    const auto words = [](std::size_t length) {
+        std::string text;
+        const std::string word = "Zamek ¿ó³w 123, ";
+        while (text.size() < length) text += word;
+        text.resize(length);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"the CR ends the first read", words(kFirstRead - 1) + "\r\nopis\r\n"},
+        {"the CR ends the second read", words(kFirstRead + kLaterRead - 1) + "\r\nopis\r\n"},
+        {"the LF starts the fourth read", "nazwa\r\n" + words(kFirstRead + 2 * kLaterRead - 8) + "\r\n"},
+        {"a read ends inside a run with no byte below 0x40",
+         "nazwa\n" + words(kFirstRead - 100) + std::string(3 * kLaterRead, '\xBF') + " koniec\r\n"},
+        {"the file ends in a lone CR", "nazwa\r\n" + words(2 * kLaterRead) + "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeCopy(L"dluga", c.content);
+        refreshList(copyList, false);
+        const MCDir* e = entry(L"dluga");
+        ASSERT_NE(e, nullptr);
+        const ExpectedTexts texts = expectedTexts(c.content);
+        EXPECT_EQ(e->Name.size(), texts.name.size());
+        EXPECT_TRUE(e->Name == texts.name);
+        EXPECT_EQ(e->Descr.size(), texts.descr.size());
+        EXPECT_TRUE(e->Descr == texts.descr);
+        ASSERT_TRUE(removeTree(tree.path(L"minecrafts\\dluga")));
+    }
+}
+
 } // namespace
