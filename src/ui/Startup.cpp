@@ -7,27 +7,26 @@
 #include "ui/StoreLink.h"
 #include "ui/toolkit/Window.h"
 
-#include <optional>
-
 int runTarrowin() {
     TResources resources;
     return runTarrowin(resources);
 }
 
 int runTarrowin(TResources& resources) {
-    std::optional<ListingAhead> listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
+    // The store is listed on a thread while the font, the bitmaps and the windows are made, and the main
+    // window's creation takes that listing. Under Wine a thread started before the process's first window
+    // makes that window's creation slower than a short listing takes, so the dialog's window, still hidden
+    // and empty, is made first.
+    makeDialogWindow(resources);
+    ListingAhead listing;
     // The font comes first: building a button set measures its captions in it.
     resources.installFont();
     resources.loadBitmaps();
     // The dialog exists before the main window's creation, which can report only through it, and so do the
     // hosts that lead the store's and the launch's messages to it.
     createDialog(resources);
-    // The store is listed while the main window is made, and its creation takes that listing. Not before the
-    // first window: under Wine a thread started before it makes that window's creation slower than the
-    // listing.
-    listing.emplace();
     installWindowsHosts();
     createMainWindow(resources);
     // Without a main window there is nothing to run, but everything made so far is still released.
