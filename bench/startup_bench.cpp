@@ -147,11 +147,10 @@ int split() {
     GetCurrentDirectoryW(MAX_PATH, cwd);
     setProgramFolderOverride(cwd);
 
+    // Started first, as runTarrowin starts it.
+    ListingAhead listing;
     step("Application.initialize", [] { tk::Application.initialize(); });
     tk::Application.Title = L"Tarrowin - Alpha";
-    step("makeDialogWindow (the process's first window)", [] { makeDialogWindow(bench::resources()); });
-    // Started where runTarrowin starts it.
-    ListingAhead listing;
     const std::wstring fontFile = bench::join(getTempDir(), L"mcfont.ttf");
     const bool fontFileThere = GetFileAttributesW(fontFile.c_str()) != INVALID_FILE_ATTRIBUTES;
     step(fontFileThere ? "installFont (font file there)" : "installFont (font file written)",
@@ -167,7 +166,7 @@ int split() {
         RemoveFontResourceW(fontFile.c_str());
     });
     step("loadBitmaps", [] { bench::resources().loadBitmaps(); });
-    step("createDialog (in the window made first)", [] { createDialog(bench::resources()); });
+    step("createDialog", [] { createDialog(bench::resources()); });
     installWindowsHosts();
     step("createMainWindow (its first refresh takes the listing made ahead)", [] { createMainWindow(bench::resources()); });
     step("  of which, again alone: refreshList(false)", [] { refreshList(Form1->copyList, false); });

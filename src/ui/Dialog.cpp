@@ -136,27 +136,12 @@ void TForm2::runTask() {
         FormPaint(); // the last files' counter, held back after an early full bar
 }
 
-namespace {
-
-// Form2's window was made by makeDialogWindow and waits for its creation.
-bool dialogWindowAhead = false;
-
-} // namespace
-
-void makeDialogWindow(TResources& resources) {
-    Form2 = std::make_unique<TForm2>(resources);
-    Form2->createHandle(tk::FrameStyle::Dialog, 600, 160);
-    dialogWindowAhead = true;
-}
-
 void createDialog(TResources& resources) {
-    if (!dialogWindowAhead || !Form2) Form2 = std::make_unique<TForm2>(resources);
-    dialogWindowAhead = false;
+    Form2 = std::make_unique<TForm2>(resources);
     Form2->create(tk::FrameStyle::Dialog, 600, 160);
 }
 
 void destroyDialog() {
-    dialogWindowAhead = false;
     if (!Form2) return;
     Form2->destroy();
     Form2.reset();

@@ -135,9 +135,6 @@ extern std::unique_ptr<TForm2> Form2;
 // Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded.
 // The store and the launch speak to the user through it once start-up has installed the windows' hosts.
 void createDialog(TResources& resources);
-// Makes only Form2's system window, hidden, ahead of the font and the bitmaps; the next createDialog creates
-// the dialog in it.
-void makeDialogWindow(TResources& resources);
 void destroyDialog();
 
 // The usual three steps: dialogText = text, Form2->InitWindow(WT, ptNone), show modally; returns the result.

@@ -13,14 +13,13 @@ int runTarrowin() {
 }
 
 int runTarrowin(TResources& resources) {
+    // The store is listed on a thread from the very start, beside the font, the bitmaps and both windows, and
+    // the main window's creation takes that listing. Under Wine any second thread makes the process's first
+    // window slower to make by a few milliseconds, more than a store of a few hundred files takes to list; a
+    // real game folder of thousands of files lists for longer than all of start-up before that creation.
+    ListingAhead listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
-    // The store is listed on a thread while the font, the bitmaps and the windows are made, and the main
-    // window's creation takes that listing. Under Wine a thread started before the process's first window
-    // makes that window's creation slower than a short listing takes, so the dialog's window, still hidden
-    // and empty, is made first.
-    makeDialogWindow(resources);
-    ListingAhead listing;
     // The font comes first: building a button set measures its captions in it.
     resources.installFont();
     resources.loadBitmaps();

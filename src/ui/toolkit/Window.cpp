@@ -76,20 +76,6 @@ TWindow::~TWindow() {
 }
 
 void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
-    if (!hwnd_) createHandle(style, clientWidth, clientHeight);
-    try {
-        onCreate();
-        created_ = true;
-        // A window hears one size event as soon as it is made, so its layout never waits for a first resize.
-        onResize();
-    } catch (const std::exception& e) {
-        created_ = true;
-        Application.showException(e);
-    }
-}
-
-void TWindow::createHandle(FrameStyle style, int clientWidth, int clientHeight) {
-    if (hwnd_) return;
     registerWindowClass(windowProc);
     style_ = style;
     // Made at the system's scale; the monitor it lands on may have another, known once the window exists.
@@ -106,6 +92,15 @@ void TWindow::createHandle(FrameStyle style, int clientWidth, int clientHeight) 
         const RECT client = clientRect(hwnd_);
         if (client.right != scale_.toDevice(clientWidth) || client.bottom != scale_.toDevice(clientHeight))
             setClientSize(clientWidth, clientHeight);
+    }
+    try {
+        onCreate();
+        created_ = true;
+        // A window hears one size event as soon as it is made, so its layout never waits for a first resize.
+        onResize();
+    } catch (const std::exception& e) {
+        created_ = true;
+        Application.showException(e);
     }
 }
 

@@ -34,8 +34,6 @@ public:
     // Creates the (hidden) window with the given client size, at the scale of the monitor it is on; runs
     // onCreate, then onResize.
     void create(FrameStyle style, int clientWidth, int clientHeight);
-    // Only the system's window, hidden, for a create() later with the same arguments to take over.
-    void createHandle(FrameStyle style, int clientWidth, int clientHeight);
     void destroy(); // runs onDestroy, then destroys the window
     HWND handle() const { return hwnd_; }
 
