@@ -16,7 +16,7 @@ int runTarrowin(TResources& resources) {
     // The store is listed on a thread from the very start, beside the font, the bitmaps and both windows, and
     // the main window's creation takes that listing. Under Wine any second thread makes the process's first
     // window slower to make by a few milliseconds, more than a store of a few hundred files takes to list; a
-    // real game folder of thousands of files lists for longer than all of start-up before that creation.
+    // real game folder of thousands of files takes tens of milliseconds, which this way pass beside start-up.
     ListingAhead listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";
