@@ -225,24 +225,27 @@ bool TNameFile::eof() {
 }
 
 // A line longer than the buffer is converted as it is read, into room made at once for what is left of the
-// file, so a description of megabytes reaches its text without a copy of its bytes. A read is converted up to
-// and with its last byte below 0x40, leaving out its final byte: a byte below 0x40 is a character of its own
-// in every ANSI code page, never part of a double-byte one, and the final byte may be the CR of a break still
-// to come. The rest waits for the next read.
+// file, so a description of megabytes is not gathered as bytes first. A read is converted up to and with its
+// last byte below 0x40, leaving out its final byte: a byte below 0x40 is a character of its own in every ANSI
+// code page, never part of a double-byte one, and the final byte may be the CR of a break still to come. The
+// rest is held for the next read, which completes it up to its own first byte below 0x40.
 std::wstring TNameFile::readLine() {
     if (!handle_) throw IoError(ERROR_INVALID_HANDLE);
     std::wstring text;
     std::string held; // read but not converted yet
     const auto convert = [&](const char* bytes, std::size_t count) {
-        if (held.empty()) {
-            appendAnsi(text, bytes, count);
-            return;
+        std::size_t from = 0;
+        if (!held.empty()) {
+            while (from < count && static_cast<unsigned char>(bytes[from]) >= 0x40) ++from;
+            from = std::min(from + 1, count);
+            held.append(bytes, from);
+            appendAnsi(text, held.data(), held.size());
+            held.clear();
         }
-        held.append(bytes, count);
-        appendAnsi(text, held.data(), held.size());
-        held.clear();
+        appendAnsi(text, bytes + from, count - from);
     };
     DWORD want = kChunk;
+    bool ended = false;
     while (fill(want)) {
         const char* bytes = buffer_.data() + pos_;
         const std::size_t lf = buffer_.find('\n', pos_);
@@ -255,7 +258,8 @@ std::wstring TNameFile::readLine() {
             else if (count == 0 && !held.empty() && held.back() == '\r')
                 held.pop_back();
             convert(bytes, count);
-            return text;
+            ended = true;
+            break;
         }
         const std::size_t count = buffer_.size() - pos_;
         pos_ = buffer_.size();
@@ -268,7 +272,9 @@ std::wstring TNameFile::readLine() {
         want = kLongChunk;
     }
     // The file ends without a break: all of it is the line's, a CR too.
-    if (!held.empty()) appendAnsi(text, held.data(), held.size());
+    if (!ended && !held.empty()) appendAnsi(text, held.data(), held.size());
+    // The room made ahead was for the rest of the file, and the list keeps the text for as long as it lists it.
+    if (text.capacity() > 2 * text.size() + kChunk) text.shrink_to_fit();
     return text;
 }
 

@@ -563,6 +563,13 @@ TEST_F(StoreTest, LinesOfMegabytesGiveTheSameTextsWhereverTheReadsEnd) {
         EXPECT_TRUE(e->Descr == texts.descr);
         ASSERT_TRUE(removeTree(tree.path(L"minecrafts\\dluga")));
     }
+    // A short description that crosses the first read, in a file of megabytes more: the room made for the rest of
+    // the file must not stay with the text the list keeps.
+    makeCopy(L"krotki", words(kFirstRead - 3) + "\r\nopis\r\n" + words(8 * kLaterRead));
+    refreshList(copyList, false);
+    ASSERT_NE(entry(L"krotki"), nullptr);
+    EXPECT_EQ(entry(L"krotki")->Descr, L"opis");
+    EXPECT_LT(entry(L"krotki")->Descr.capacity(), kFirstRead);
 }
 
 } // namespace
