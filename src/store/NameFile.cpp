@@ -65,12 +65,6 @@ void appendAnsi(std::wstring& text, const char* bytes, std::size_t count) {
 
 } // namespace
 
-std::wstring fromAnsi(const std::string& bytes) {
-    std::wstring text;
-    appendAnsi(text, bytes.data(), bytes.size());
-    return text;
-}
-
 namespace {
 
 std::int64_t writeFailsAfter = -1;
@@ -245,7 +239,6 @@ std::wstring TNameFile::readLine() {
         appendAnsi(text, bytes + from, count - from);
     };
     DWORD want = kChunk;
-    bool ended = false;
     while (fill(want)) {
         const char* bytes = buffer_.data() + pos_;
         const std::size_t lf = buffer_.find('\n', pos_);
@@ -257,8 +250,7 @@ std::wstring TNameFile::readLine() {
                 --count;
             else if (count == 0 && !held.empty() && held.back() == '\r')
                 held.pop_back();
-            convert(bytes, count);
-            ended = true;
+            convert(bytes, count); // held is empty from here on
             break;
         }
         const std::size_t count = buffer_.size() - pos_;
@@ -271,8 +263,8 @@ std::wstring TNameFile::readLine() {
         held.append(bytes + cut, count - cut);
         want = kLongChunk;
     }
-    // The file ends without a break: all of it is the line's, a CR too.
-    if (!ended && !held.empty()) appendAnsi(text, held.data(), held.size());
+    // Still held: the file ended without a break, and all of it is the line's, a CR too.
+    if (!held.empty()) appendAnsi(text, held.data(), held.size());
     // The room made ahead was for the rest of the file, and the list keeps the text for as long as it lists it.
     if (text.capacity() > 2 * text.size() + kChunk) text.shrink_to_fit();
     return text;

@@ -41,6 +41,5 @@ private:
     bool drained_ = false;
 };
 
-// The code-page conversions the name file uses, for tests and for anything else that must match it.
+// The code-page conversion the name file is written in, for anything else that must match it.
 std::string toAnsi(const std::wstring& text);
-std::wstring fromAnsi(const std::string& bytes);

@@ -83,12 +83,7 @@ void TForm1::makePartsAhead(int CW, int CH) {
 
 void TForm1::waitForParts() {
     if (!partsAhead_.valid() || partsAhead_.get()) return;
-    // Half made: the paints make them again.
-    backdrop_ = tk::TBitmap();
-    blankTiles_ = tk::TBitmap();
-    footerWithTrack_ = tk::TBitmap();
-    track_ = tk::TBitmap();
-    if (tileBuffer) *tileBuffer = tk::TBitmap();
+    releasePaintCache(); // half made: the paints make them again
 }
 
 RECT TForm1::footerStrip(int CW, int CH) const {
@@ -486,6 +481,7 @@ void TForm1::releasePaintCache() {
     blankTiles_ = tk::TBitmap();
     footerWithTrack_ = tk::TBitmap();
     for (tk::TBitmap& framed : framedTiles_) framed = tk::TBitmap();
+    if (tileBuffer) *tileBuffer = tk::TBitmap();
     track_ = tk::TBitmap();
     painted_ = Picture{};
 }

@@ -74,7 +74,7 @@ class TForm1 : public tk::TWindow {
     // A refresh rebuilt copyList: the selection follows its copy into the new list (none when the copy is
     // gone), then with repaint the list is painted at once.
     void listChanged(bool repaint);
-    // Frees the paint's own cached bitmaps (background, footer, blended tiles, page track); the next resize or
+    // Frees the paint's own cached bitmaps (background, footer, tiles, page track); the next resize or
     // paint builds them again.
     void releasePaintCache();
 
