@@ -138,7 +138,9 @@ void TForm2::runTask() {
 
 void createDialog(TResources& resources) {
     Form2 = std::make_unique<TForm2>(resources);
-    Form2->create(tk::FrameStyle::Dialog, 600, 160);
+    // Its system window waits for the first opening: most runs never open the dialog, and under Wine a second
+    // window made before the main window's first picture holds that picture back by several milliseconds.
+    Form2->createWhenNeeded(tk::FrameStyle::Dialog, 600, 160);
 }
 
 void destroyDialog() {
@@ -189,6 +191,8 @@ void TForm2::InitWindow(std::int8_t WT, std::int8_t PT, DialogTask* task) {
 
 void TForm2::configure(std::int8_t WT, std::int8_t PT) {
     if (!dialogButtons) return;
+    // The first opening makes the system window, before anything is placed on it or painted for it.
+    makeHandle();
     std::vector<MCButton>& buttons = dialogButtons->Buttons;
     for (MCButton& b : buttons)
         b.Visible = false;

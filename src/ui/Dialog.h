@@ -132,7 +132,8 @@ class TForm2 : public tk::TWindow {
 // The program's one dialog, made by createDialog and gone after destroyDialog.
 extern std::unique_ptr<TForm2> Form2;
 
-// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded.
+// Creates Form2 (hidden) with its buttons and buffer, lent the look, whose bitmaps and font must be loaded; its
+// system window is made at its first opening.
 // The store and the launch speak to the user through it once start-up has installed the windows' hosts.
 void createDialog(TResources& resources);
 void destroyDialog();

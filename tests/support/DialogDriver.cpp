@@ -40,8 +40,9 @@ LPARAM keyData(WORD vk, bool up, bool alt) {
     return data;
 }
 
+// Input needs the dialog's system window, which is otherwise made at its first opening.
 bool haveDialog() {
-    if (Form2 && Form2->handle()) return true;
+    if (Form2 && Form2->makeHandle()) return true;
     ADD_FAILURE() << "DialogDriver: Form2 does not exist";
     return false;
 }

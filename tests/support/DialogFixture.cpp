@@ -27,7 +27,7 @@ void DialogFixture::SetUp() {
     store = tree.makeDir(L"minecrafts");
     createDialog(lookResources());
     installWindowsHosts();
-    ASSERT_TRUE(Form2 && Form2->handle());
+    ASSERT_TRUE(Form2);
 }
 
 void DialogFixture::TearDown() {

@@ -107,30 +107,50 @@ class DialogTest : public DialogFixture {
     }
 };
 
+// The system window waits for the first opening, yet the dialog answers as the window it will be, and the
+// opening makes it so.
 TEST_F(DialogTest, CreatedHiddenWithTheTitleItsButtonsAndTheTextBox) {
-    EXPECT_FALSE(Form2->visible());
-    EXPECT_EQ(Form2->caption(), L"Tarrowin - Alpha");
-    EXPECT_EQ(Form2->clientWidth(), 600);
-    EXPECT_EQ(Form2->clientHeight(), 160);
-    ASSERT_EQ(Form2->dialogButtons->ButtonsCount, 4);
-    const wchar_t* captions[] = {L"OK", L"Tak", L"Nie", L"Anuluj"};
-    const int xs[] = {0, 125, 325, 325};
-    for (int i = 0; i < 4; ++i) {
-        const MCButton& b = Form2->dialogButtons->Buttons[i];
-        EXPECT_EQ(b.Caption, captions[i]);
-        EXPECT_EQ(b.X, xs[i]) << b.Caption;
-        EXPECT_EQ(b.Y, 112);
-        EXPECT_EQ(b.Width, 150);
-        EXPECT_TRUE(b.Visible);
+    EXPECT_FALSE(Form2->handle());
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "after the first opening" : "before it");
+        if (opened) {
+            Form2->dialogText = L"Pytanie";
+            Form2->InitWindow(wtMessage, ptNone);
+            ASSERT_TRUE(Form2->handle());
+            wchar_t title[64] = {};
+            GetWindowTextW(Form2->handle(), title, 64);
+            EXPECT_STREQ(title, L"Tarrowin - Alpha");
+            RECT client{};
+            GetClientRect(Form2->handle(), &client);
+            EXPECT_EQ(client.right, 600);
+            EXPECT_EQ(client.bottom, 160);
+        }
+        EXPECT_FALSE(Form2->visible());
+        EXPECT_EQ(Form2->caption(), L"Tarrowin - Alpha");
+        EXPECT_EQ(Form2->clientWidth(), 600);
+        EXPECT_EQ(Form2->clientHeight(), 160);
+        ASSERT_EQ(Form2->dialogButtons->ButtonsCount, 4);
+        if (!opened) {
+            const wchar_t* captions[] = {L"OK", L"Tak", L"Nie", L"Anuluj"};
+            const int xs[] = {0, 125, 325, 325};
+            for (int i = 0; i < 4; ++i) {
+                const MCButton& b = Form2->dialogButtons->Buttons[i];
+                EXPECT_EQ(b.Caption, captions[i]);
+                EXPECT_EQ(b.X, xs[i]) << b.Caption;
+                EXPECT_EQ(b.Y, 112);
+                EXPECT_EQ(b.Width, 150);
+                EXPECT_TRUE(b.Visible);
+            }
+        }
+        EXPECT_EQ(Form2->Edit1.left(), 124);
+        EXPECT_EQ(Form2->Edit1.top(), 65);
+        EXPECT_EQ(Form2->Edit1.width(), 353);
+        EXPECT_EQ(Form2->Edit1.height(), 32);
+        EXPECT_FALSE(GetWindowLongPtrW(Form2->Edit1.handle(), GWL_STYLE) & (WS_VISIBLE | WS_BORDER));
+        ASSERT_TRUE(Form2->dialogBuffer);
+        EXPECT_EQ(Form2->dialogBuffer->width(), 600);
+        EXPECT_EQ(Form2->dialogBuffer->height(), 160);
     }
-    EXPECT_EQ(Form2->Edit1.left(), 124);
-    EXPECT_EQ(Form2->Edit1.top(), 65);
-    EXPECT_EQ(Form2->Edit1.width(), 353);
-    EXPECT_EQ(Form2->Edit1.height(), 32);
-    EXPECT_FALSE(GetWindowLongPtrW(Form2->Edit1.handle(), GWL_STYLE) & (WS_VISIBLE | WS_BORDER));
-    ASSERT_TRUE(Form2->dialogBuffer);
-    EXPECT_EQ(Form2->dialogBuffer->width(), 600);
-    EXPECT_EQ(Form2->dialogBuffer->height(), 160);
 }
 
 TEST_F(DialogTest, PaintBeforeCreationDrawsNothing) {

@@ -511,6 +511,7 @@ TEST_F(MainWindow, TheMainWindowIsEnabledBeforeTheDialogHidesAndActiveAfterIt) {
         }
         return DefSubclassProc(h, msg, w, l);
     };
+    ASSERT_TRUE(Form2->makeHandle());
     ASSERT_TRUE(SetWindowSubclass(Form2->handle(), watchHide, 7, 0));
     HWND other = CreateWindowExW(0, L"STATIC", L"inny program", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 200,
                                  100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

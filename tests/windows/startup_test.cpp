@@ -514,6 +514,7 @@ struct Observed {
     bool haveBuffers = false;
     int listed = 0;
     bool dialogHidden = false;
+    bool dialogWindowMade = false;
     bool fontDuringRun = false;
     std::wstring title;
     bool mainIsApplicationMain = false;
@@ -544,6 +545,7 @@ void CALLBACK lookAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     observed.haveBuffers = Form1->backBuffer && Form1->tileBuffer;
     observed.listed = Form1->copyList.ItemsCount;
     observed.dialogHidden = Form2 && !Form2->visible();
+    observed.dialogWindowMade = Form2 && Form2->handle();
     observed.fontDuringRun = fontRegistered(L"Minecraft");
     observed.title = tk::Application.Title;
     observed.mainIsApplicationMain = tk::Application.MainForm == Form1.get();
@@ -581,6 +583,8 @@ TEST(StartupTest, TheProgramStartBuildsTheMainWindowAndItsCloseReleasesEverythin
     EXPECT_TRUE(observed.haveBuffers);
     EXPECT_EQ(observed.listed, 3);
     EXPECT_TRUE(observed.dialogHidden);
+    // A start with nothing to tell makes no second window, which would hold the first picture back.
+    EXPECT_FALSE(observed.dialogWindowMade);
     EXPECT_TRUE(observed.fontDuringRun);
 
     // The close query played the click; the run released the windows and everything they made.

@@ -26,10 +26,11 @@ void TTextBox::create(TWindow& parent, int newLeft, int newTop, int newWidth, in
 }
 
 // The control is made the first time the box is shown, focused or given text: a window that never asks for
-// input never pays for one, and under the manifest's common controls the first EDIT loads that library.
+// input never pays for one, and under the manifest's common controls the first EDIT loads that library. A
+// parent made when needed is made with it.
 bool TTextBox::made() {
     if (hwnd_) return true;
-    if (!parent_ || !parent_->handle()) return false;
+    if (!parent_ || !parent_->makeHandle()) return false;
     HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
                                 parent_->handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;

@@ -76,23 +76,48 @@ TWindow::~TWindow() {
 }
 
 void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
-    registerWindowClass(windowProc);
     style_ = style;
+    makeSystemWindow(clientWidth, clientHeight, L"");
+    runOnCreate();
+}
+
+void TWindow::createWhenNeeded(FrameStyle style, int clientWidth, int clientHeight) {
+    style_ = style;
+    scale_ = TScale(dpiForWindow(nullptr));
+    handleLater_ = true;
+    laterClient_ = SIZE{clientWidth, clientHeight};
+    runOnCreate();
+}
+
+bool TWindow::makeHandle() {
+    if (hwnd_) return true;
+    if (!handleLater_) return false;
+    makeSystemWindow(laterClient_.cx, laterClient_.cy, laterCaption_);
+    if (!hwnd_) return false;
+    handleLater_ = false;
+    laterCaption_.clear();
+    return true;
+}
+
+void TWindow::makeSystemWindow(int clientWidth, int clientHeight, const std::wstring& caption) {
+    registerWindowClass(windowProc);
     // Made at the system's scale; the monitor it lands on may have another, known once the window exists.
     scale_ = TScale(dpiForWindow(nullptr));
     const SIZE outer = outerSizeAt(clientWidth, clientHeight, scale_.dpi());
     // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us. Made in
     // the middle of the screen, where a window is placed before it is shown, so that placing it moves nothing.
-    CreateWindowExW(frameExStyle(style), kWindowClass, L"", frameStyle(style), screenWidth() / 2 - outer.cx / 2,
-                    screenHeight() / 2 - outer.cy / 2, outer.cx, outer.cy, nullptr, nullptr,
-                    GetModuleHandleW(nullptr), this);
-    if (hwnd_) {
-        scale_ = TScale(dpiForWindow(hwnd_));
-        // The frame the system draws may differ from the one calculated; only then does the size need setting.
-        const RECT client = clientRect(hwnd_);
-        if (client.right != scale_.toDevice(clientWidth) || client.bottom != scale_.toDevice(clientHeight))
-            setClientSize(clientWidth, clientHeight);
-    }
+    CreateWindowExW(frameExStyle(style_), kWindowClass, caption.c_str(), frameStyle(style_),
+                    screenWidth() / 2 - outer.cx / 2, screenHeight() / 2 - outer.cy / 2, outer.cx, outer.cy, nullptr,
+                    nullptr, GetModuleHandleW(nullptr), this);
+    if (!hwnd_) return;
+    scale_ = TScale(dpiForWindow(hwnd_));
+    // The frame the system draws may differ from the one calculated; only then does the size need setting.
+    const RECT client = clientRect(hwnd_);
+    if (client.right != scale_.toDevice(clientWidth) || client.bottom != scale_.toDevice(clientHeight))
+        setClientSize(clientWidth, clientHeight);
+}
+
+void TWindow::runOnCreate() {
     try {
         onCreate();
         created_ = true;
@@ -104,22 +129,38 @@ void TWindow::create(FrameStyle style, int clientWidth, int clientHeight) {
     }
 }
 
+// Where a window made when needed will be: in the middle of the screen at its size.
+RECT TWindow::frameRect() const {
+    if (hwnd_ || !handleLater_) return windowRect(hwnd_);
+    const SIZE outer = outerSizeAt(laterClient_.cx, laterClient_.cy, scale_.dpi());
+    const int x = screenWidth() / 2 - outer.cx / 2, y = screenHeight() / 2 - outer.cy / 2;
+    return RECT{x, y, x + outer.cx, y + outer.cy};
+}
+
 void TWindow::destroy() {
-    if (!hwnd_) return;
+    if (!hwnd_ && !handleLater_) return;
     try {
         onDestroy();
     } catch (const std::exception& e) {
         Application.showException(e);
     }
+    handleLater_ = false;
     HWND hwnd = hwnd_;
+    if (!hwnd) return;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
     DestroyWindow(hwnd);
 }
 
-void TWindow::setCaption(const std::wstring& caption) { SetWindowTextW(hwnd_, caption.c_str()); }
+void TWindow::setCaption(const std::wstring& caption) {
+    if (hwnd_)
+        SetWindowTextW(hwnd_, caption.c_str());
+    else if (handleLater_)
+        laterCaption_ = caption;
+}
 
 std::wstring TWindow::caption() const {
+    if (!hwnd_) return laterCaption_;
     int length = GetWindowTextLengthW(hwnd_);
     std::wstring text(length + 1, L'\0');
     text.resize(GetWindowTextW(hwnd_, text.data(), length + 1));
@@ -129,37 +170,48 @@ std::wstring TWindow::caption() const {
 // An activation during the main form's show waits for its first picture (TApplication::showingMainForm).
 void TWindow::show() {
     const bool mainForm = Application.MainForm == this;
+    if (!makeHandle()) return;
     if (mainForm) Application.showingMainForm(true);
     ShowWindow(hwnd_, SW_SHOW);
     if (mainForm) Application.showingMainForm(false);
 }
-void TWindow::hide() { ShowWindow(hwnd_, SW_HIDE); }
+void TWindow::hide() {
+    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
 bool TWindow::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
-int TWindow::left() const { return windowRect(hwnd_).left; }
-int TWindow::top() const { return windowRect(hwnd_).top; }
+int TWindow::left() const { return frameRect().left; }
+int TWindow::top() const { return frameRect().top; }
 int TWindow::width() const {
-    RECT r = windowRect(hwnd_);
+    RECT r = frameRect();
     return r.right - r.left;
 }
 int TWindow::height() const {
-    RECT r = windowRect(hwnd_);
+    RECT r = frameRect();
     return r.bottom - r.top;
 }
 
 void TWindow::setPosition(int newLeft, int newTop) {
+    if (!makeHandle()) return;
     // Where it already is, a move would still cost a round trip to the window system.
     const RECT now = windowRect(hwnd_);
-    if (hwnd_ && now.left == newLeft && now.top == newTop) return;
+    if (now.left == newLeft && now.top == newTop) return;
     SetWindowPos(hwnd_, nullptr, newLeft, newTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWindow::setBounds(int newLeft, int newTop, int newWidth, int newHeight) {
+    if (!makeHandle()) return;
     SetWindowPos(hwnd_, nullptr, newLeft, newTop, newWidth, newHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int TWindow::clientWidth() const { return scale_.designExtent(clientRect(hwnd_).right); }
-int TWindow::clientHeight() const { return scale_.designExtent(clientRect(hwnd_).bottom); }
+int TWindow::clientWidth() const {
+    if (!hwnd_ && handleLater_) return laterClient_.cx;
+    return scale_.designExtent(clientRect(hwnd_).right);
+}
+int TWindow::clientHeight() const {
+    if (!hwnd_ && handleLater_) return laterClient_.cy;
+    return scale_.designExtent(clientRect(hwnd_).bottom);
+}
 
 SIZE TWindow::outerSizeAt(int designWidth, int designHeight, int dpi) const {
     const TScale at(dpi);
@@ -168,6 +220,11 @@ SIZE TWindow::outerSizeAt(int designWidth, int designHeight, int dpi) const {
 }
 
 void TWindow::setClientSize(int newWidth, int newHeight) {
+    if (!hwnd_ && handleLater_) {
+        laterClient_ = SIZE{newWidth, newHeight};
+        if (created_) onResize();
+        return;
+    }
     SIZE outer = outerSizeAt(newWidth, newHeight, scale_.dpi());
     if (!IsIconic(hwnd_)) {
         // The frame as the system draws it now: a per-monitor window of the first kind keeps its frame at the
@@ -205,9 +262,14 @@ void TWindow::noteSize() {
 
 bool TWindow::focused() const { return hwnd_ && GetFocus() == hwnd_; }
 bool TWindow::minimized() const { return hwnd_ && IsIconic(hwnd_); }
-void TWindow::setFocus() { SetFocus(hwnd_); }
+void TWindow::setFocus() {
+    if (makeHandle()) SetFocus(hwnd_);
+}
 
-void TWindow::invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+// Without a window the system would repaint every window.
+void TWindow::invalidate() {
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 void TWindow::blit(const TBitmap& bitmap) {
     const bool copied = blit(bitmap, std::vector<RECT>{RECT{0, 0, bitmap.width(), bitmap.height()}});
@@ -247,6 +309,8 @@ int TWindow::showModal() {
     // A program that was told to quit takes no more answers: every show from then on ends at once, as Escape
     // would end it.
     if (Application.terminated()) return quitResult();
+    // With no window to answer in, the show ends as Escape would end it instead of waiting for ever.
+    if (!makeHandle()) return quitResult();
     modalResult_ = 0;
     inModal_ = true;
     Application.enterModal();

@@ -34,6 +34,13 @@ public:
     // Creates the (hidden) window with the given client size, at the scale of the monitor it is on; runs
     // onCreate, then onResize.
     void create(FrameStyle style, int clientWidth, int clientHeight);
+    // The same, but the system window is made only when first needed: by makeHandle, or by a call that shows,
+    // places, sizes or focuses it. Until then the window is hidden in the middle of the screen and keeps its
+    // caption and client size.
+    void createWhenNeeded(FrameStyle style, int clientWidth, int clientHeight);
+    // Makes the system window of one created with createWhenNeeded; false when there is none and none can be
+    // made.
+    bool makeHandle();
     void destroy(); // runs onDestroy, then destroys the window
     HWND handle() const { return hwnd_; }
 
@@ -116,8 +123,15 @@ private:
     SIZE outerSizeAt(int clientWidth, int clientHeight, int dpi) const;
     void takeScale(int dpi, const RECT& suggested);
     void noteSize();
+    void makeSystemWindow(int clientWidth, int clientHeight, const std::wstring& caption);
+    void runOnCreate();
+    RECT frameRect() const;
 
     HWND hwnd_ = nullptr;
+    // Made with createWhenNeeded and no system window yet: what the window will be made with.
+    bool handleLater_ = false;
+    SIZE laterClient_{0, 0};
+    std::wstring laterCaption_;
     FrameStyle style_ = FrameStyle::Sizeable;
     int modalResult_ = 0;
     bool inModal_ = false;
@@ -175,7 +189,7 @@ private:
     void applyFont();
     HWND hwnd_ = nullptr;
     WNDPROC controlProc_ = nullptr; // the control's own procedure, behind editProc
-    const TWindow* parent_ = nullptr;
+    TWindow* parent_ = nullptr;
     std::wstring face_;
     int points_ = 0;
     gdi_object<HBRUSH> background_;
