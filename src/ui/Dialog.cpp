@@ -139,7 +139,7 @@ void TForm2::runTask() {
 void createDialog(TResources& resources) {
     Form2 = std::make_unique<TForm2>(resources);
     // Its system window waits for the first opening: most runs never open the dialog, and under Wine a second
-    // window made before the main window's first picture holds that picture back by several milliseconds.
+    // window made before the main window's first picture holds that picture back.
     Form2->createWhenNeeded(tk::FrameStyle::Dialog, 600, 160);
 }
 
@@ -235,8 +235,8 @@ void TForm2::configure(std::int8_t WT, std::int8_t PT) {
         break;
     }
 
-    // Over the centre of the main window; the start-up messages come before it exists, so those take the
-    // centre of the screen.
+    // Over the centre of the main window; the start-up messages come while it is still being made, so those take
+    // the centre of the screen, which is its centre too.
     int newLeft, newTop;
     // A minimised main window sits off screen or on the task bar; the dialog then takes the screen's centre.
     const tk::TWindow* main = tk::Application.MainForm;

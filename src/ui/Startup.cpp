@@ -13,10 +13,11 @@ int runTarrowin() {
 }
 
 int runTarrowin(TResources& resources) {
-    // The store is listed on a thread from the very start, beside the font, the bitmaps and both windows, and
-    // the main window's creation takes that listing. Under Wine any second thread makes the process's first
-    // window slower to make, by about what a store of a few hundred files takes to list; a real game folder of
-    // thousands of files takes far longer, and this way that time passes beside start-up instead of after it.
+    // The store is listed on a thread from the very start, beside the font, the bitmaps and the main window's
+    // first steps, and that window's creation takes the listing. Under Wine any second thread makes the
+    // process's first window slower to make, by about what a store of a few hundred files takes to list; a real
+    // game folder of thousands of files takes far longer, and this way that time passes beside start-up
+    // instead of after it.
     ListingAhead listing;
     tk::Application.initialize();
     tk::Application.Title = L"Tarrowin - Alpha";

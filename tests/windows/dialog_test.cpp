@@ -452,6 +452,39 @@ TEST_F(DialogTest, AQuitRequestEndsTheShowAsEscapeWouldAndGoesOn) {
     EXPECT_TRUE(pathExists(victim + L"\\name")) << "the delete task never ran";
 }
 
+// Out of window handles the dialog's window cannot be made: the opening must not wait for an answer nobody can
+// give. The failure is reported, the show answers as Escape would, and a later opening makes the window.
+TEST_F(DialogTest, AnOpeningWhoseWindowCannotBeMadeIsReportedAndAnswersAsEscape) {
+    const QuitCase cases[] = {
+        {wtMessage, ptNone, resultOK},
+        {wtQuestion, ptNone, resultNo},
+        {wtInput, ptNone, resultNo},
+    };
+    const HOOKPROC refuse = [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        wchar_t name[32] = {};
+        if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
+            std::wstring(name) == L"TarrowinWindow")
+            return 1;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    };
+    HHOOK hook = SetWindowsHookExW(WH_CBT, refuse, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(int(c.windowType));
+        Form2->dialogText = L"Pytanie";
+        Form2->InitWindow(c.windowType, c.task);
+        EXPECT_EQ(Form2->showModal(), c.result);
+        EXPECT_FALSE(Form2->handle());
+        EXPECT_NE(tk::Application.lastErrorReport, L"");
+        tk::Application.lastErrorReport.clear();
+    }
+    UnhookWindowsHookEx(hook);
+    Form2->InitWindow(wtMessage, ptNone);
+    ASSERT_TRUE(Form2->handle());
+    queueKey(VK_RETURN);
+    EXPECT_EQ(Form2->showModal(), resultOK);
+}
+
 TEST_F(DialogTest, ReactivationGivesTheKeyboardBackToTheBox) {
     Form2->dialogText = L"Podaj nazwę";
     Form2->InitWindow(wtInput, ptNone);

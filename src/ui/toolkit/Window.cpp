@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 // The top-level window: its class, its placement and the modal show, and the dispatch of its messages to the
@@ -106,9 +107,11 @@ void TWindow::makeSystemWindow(int clientWidth, int clientHeight, const std::wst
     const SIZE outer = outerSizeAt(clientWidth, clientHeight, scale_.dpi());
     // windowProc stores the handle at WM_NCCREATE, so messages sent during creation already find us. Made in
     // the middle of the screen, where a window is placed before it is shown, so that placing it moves nothing.
-    CreateWindowExW(frameExStyle(style_), kWindowClass, caption.c_str(), frameStyle(style_),
-                    screenWidth() / 2 - outer.cx / 2, screenHeight() / 2 - outer.cy / 2, outer.cx, outer.cy, nullptr,
-                    nullptr, GetModuleHandleW(nullptr), this);
+    const HWND made = CreateWindowExW(frameExStyle(style_), kWindowClass, caption.c_str(), frameStyle(style_),
+                                      screenWidth() / 2 - outer.cx / 2, screenHeight() / 2 - outer.cy / 2, outer.cx,
+                                      outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // A creation that failed after its first message has left a handle that is gone.
+    if (!made) hwnd_ = nullptr;
     if (!hwnd_) return;
     scale_ = TScale(dpiForWindow(hwnd_));
     // The frame the system draws may differ from the one calculated; only then does the size need setting.
@@ -309,8 +312,14 @@ int TWindow::showModal() {
     // A program that was told to quit takes no more answers: every show from then on ends at once, as Escape
     // would end it.
     if (Application.terminated()) return quitResult();
-    // With no window to answer in, the show ends as Escape would end it instead of waiting for ever.
-    if (!makeHandle()) return quitResult();
+    // With no window to answer in, the show is reported and ends as Escape would end it instead of waiting for
+    // ever.
+    if (!makeHandle()) {
+        const DWORD code = GetLastError();
+        Application.showException(
+            std::system_error(static_cast<int>(code ? code : ERROR_INVALID_WINDOW_HANDLE), std::system_category()));
+        return quitResult();
+    }
     modalResult_ = 0;
     inModal_ = true;
     Application.enterModal();

@@ -34,9 +34,9 @@ public:
     // Creates the (hidden) window with the given client size, at the scale of the monitor it is on; runs
     // onCreate, then onResize.
     void create(FrameStyle style, int clientWidth, int clientHeight);
-    // The same, but the system window is made only when first needed: by makeHandle, or by a call that shows,
-    // places, sizes or focuses it. Until then the window is hidden in the middle of the screen and keeps its
-    // caption and client size.
+    // The same, but the system window is made only when first needed: by makeHandle, or by a show, a modal show,
+    // setPosition, setBounds, setFocus or a text box on it. Until then the window is hidden in the middle of the
+    // screen and keeps its caption and client size.
     void createWhenNeeded(FrameStyle style, int clientWidth, int clientHeight);
     // Makes the system window of one created with createWhenNeeded; false when there is none and none can be
     // made.
