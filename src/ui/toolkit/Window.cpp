@@ -148,6 +148,7 @@ void TWindow::destroy() {
         Application.showException(e);
     }
     handleLater_ = false;
+    laterCaption_.clear();
     HWND hwnd = hwnd_;
     if (!hwnd) return;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
