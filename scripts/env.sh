@@ -1,6 +1,8 @@
 # Sourced by the scripts: one Wine prefix inside the build folder, quiet Wine, the Polish code page.
 BUILD_DIR=${BUILD_DIR:-$PWD/build}
 export WINEPREFIX=$BUILD_DIR/wineprefix
+# Every prefix of a build folder is made from this one (scripts/wineprefix.sh).
+WINE_BASE=${WINE_BASE:-$BUILD_DIR/wineprefix-base}
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,mscoree,mshtml=d"
@@ -86,11 +88,11 @@ fixed_layout() { setarch x86_64 --addr-no-randomize "$@"; }
 
 # Prepares the prefix once and keeps a wineserver up so each process starts in a fraction of a second.
 start_wine() {
-  mkdir -p "$WINEPREFIX"
-  if [ ! -f "$WINEPREFIX/.tarrowin-ready" ]; then
-    fixed_layout wineboot -i >"$BUILD_DIR/wineboot.log" 2>&1 || true
-    wineserver -w
-    touch "$WINEPREFIX/.tarrowin-ready"
+  local make_prefix
+  make_prefix=$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh
+  if ! bash "$make_prefix" "$WINE_BASE" "$WINEPREFIX" >"$BUILD_DIR/wineboot.log" 2>&1; then
+    echo "The Wine prefix $WINEPREFIX could not be made; see $BUILD_DIR/wineboot.log" >&2
+    return 1
   fi
   if [ -f "$WINEPREFIX/.tarrowin-unmanaged" ]; then
     # Unmanaged windows cannot take the keyboard focus here; undo that setting where it was made.

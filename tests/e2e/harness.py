@@ -28,6 +28,7 @@ TITLE = "Tarrowin - Alpha"
 # in a thousand did so here, under load or not; with a fixed layout, which every process a Wine program starts
 # inherits, none did. So every Wine program of the suite starts through this.
 WINE = ["setarch", "x86_64", "--addr-no-randomize", "wine"]
+MAKE_PREFIX = Path(__file__).resolve().parents[2] / "scripts" / "wineprefix.sh"
 # The Polish letters the suite puts on the keyboard (Display.add_polish_keys), lower and upper case.
 TYPABLE = "ąęłóśćńĄĘŁÓŚĆŃ"
 DIALOG_SIZE = (600, 160)
@@ -202,6 +203,7 @@ class Wine:
 
     def __init__(self, build_dir, display, part=""):
         self.prefix = Path(build_dir) / f"e2e-wineprefix{part}"
+        self.base = Path(build_dir) / "wineprefix-base"
         self.log_dir = Path(build_dir)
         self.env = dict(os.environ)
         self.env.update({
@@ -221,13 +223,17 @@ class Wine:
             subprocess.run(args, env=self.env, stdout=log, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL, timeout=timeout, check=False)
 
+    def make_prefix(self):
+        """Made once per build folder from the base that every prefix shares Wine's programs with."""
+        if (self.prefix / ".tarrowin-ready").exists():
+            return
+        with open(self.log, "a") as log:
+            made = subprocess.run(["bash", str(MAKE_PREFIX), str(self.base), str(self.prefix)], env=self.env,
+                                  stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=600)
+        check(made.returncode == 0, f"the Wine prefix {self.prefix} could not be made; see {self.log}")
+
     def start(self):
-        ready = self.prefix / ".tarrowin-ready"
-        if not ready.exists():
-            self.prefix.mkdir(parents=True, exist_ok=True)
-            self._quiet(WINE[:-1] + ["wineboot", "-i"])
-            self._quiet(["wineserver", "-w"])
-            ready.touch()
+        self.make_prefix()
         with open(self.log, "a") as log:
             self.server = subprocess.Popen(["wineserver", "-p"], env=self.env, stdout=log,
                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)

@@ -124,20 +124,7 @@ class Run:
     def set_log_pixels(self):
         """The display scale is read by Wine when it starts, so it is written while no wineserver runs."""
         prefix = self.wine.prefix
-        ready = prefix / ".tarrowin-ready"
-        if not ready.exists():
-            # What an earlier run left half made goes: Wine's own timestamp in it would keep wineboot from
-            # finishing it.
-            shutil.rmtree(prefix, ignore_errors=True)
-            prefix.mkdir(parents=True, exist_ok=True)
-            self.wine._quiet(WINE[:-1] + ["wineboot", "-i"])
-            self.wine._quiet(["wineserver", "-w"])
-            # Marked only once made, so a run whose wineboot failed leaves a prefix the next run makes again.
-            made = [prefix / "user.reg", prefix / "drive_c" / "windows" / "system32" / "kernel32.dll"]
-            missing = [str(path.relative_to(prefix)) for path in made if not path.exists()]
-            check(not missing, f"wineboot did not make the prefix {prefix} (no {', '.join(missing)}); "
-                               f"see {self.wine.log}")
-            ready.touch()
+        self.wine.make_prefix()
         self.wine._quiet(WINE + ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                           "REG_DWORD", "/d", str(self.dpi), "/f"])
         self.wine._quiet(["wineserver", "-w"])
