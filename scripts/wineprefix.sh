@@ -29,7 +29,12 @@ flock -u 8
 
 rm -rf "$prefix"
 mkdir -p "$prefix"
-cp -a --link "$base/." "$prefix/"
+# A file system without hard links gets a whole copy.
+if ! cp -a --link "$base/." "$prefix/" 2>/dev/null; then
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  cp -a "$base/." "$prefix/"
+fi
 rm "$prefix/.tarrowin-ready"
 find "$prefix" -type f ! -path "$prefix/drive_c/windows/system32/*" ! -path "$prefix/drive_c/windows/winsxs/*" \
   -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv -f "$f.own" "$f"; done' sh {} +
